@@ -104,5 +104,3 @@ void BM_PlainInsertionsToDevNull(benchmark::State& state) {
 BENCHMARK(BM_SearchToDevNull)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FloorOneWritePerLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainInsertionsToDevNull)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-BENCHMARK_MAIN();
