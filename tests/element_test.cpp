@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -165,33 +164,33 @@ INSTANTIATE_TEST_SUITE_P(Ratios, MoleRatioRounding,
                                            RoundingCase{12345.671, "12345.7"},
                                            RoundingCase{1e6, "1e+06"}));
 
-// Checks each line against a pattern, for values whose NaN sign is the
-// platform's.
-void expect_lines(const std::string& out, const std::vector<std::string>& patterns) {
+// Compares the lines, with the sign of a NaN left to the platform.
+void expect_lines(const std::string& out, const std::vector<std::string>& expected) {
   std::vector<std::string> lines;
   std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), patterns.size()) << out;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    EXPECT_TRUE(std::regex_match(lines[k], std::regex(patterns[k]))) << lines[k];
+  for (std::string line; std::getline(in, line);) {
+    const auto nan = line.rfind("-nan");
+    if (nan != std::string::npos && nan + 4 == line.size()) line.erase(nan, 1);
+    lines.push_back(line);
   }
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(MoleRatios, UncheckedSharesFollowIeeeArithmetic) {
   // A zero share is the minimum wherever it stands: 0/0 for itself, x/0 for
   // the rest.
   expect_lines(ratios_of({{"C", 12.0}, {"H", 0.0}, {"O", 16.0}}),
-               {"Element C has this many moles: inf", "Element H has this many moles: -?nan",
+               {"Element C has this many moles: inf", "Element H has this many moles: nan",
                 "Element O has this many moles: inf"});
   expect_lines(ratios_of({{"C", 0.0}, {"H", 0.0}, {"O", 16.0}}),
-               {"Element C has this many moles: -?nan", "Element H has this many moles: -?nan",
+               {"Element C has this many moles: nan", "Element H has this many moles: nan",
                 "Element O has this many moles: inf"});
   // NaN and infinite shares never become the minimum.
   expect_lines(ratios_of({{"H", kNaN},
                           {"N", kInf},
                           {"O", Element::getWeight("O")},
                           {"S", 2 * Element::getWeight("S")}}),
-               {"Element H has this many moles: -?nan", "Element N has this many moles: inf",
+               {"Element H has this many moles: nan", "Element N has this many moles: inf",
                 "Element O has this many moles: 1", "Element S has this many moles: 2"});
   // The most negative amount is the minimum.
   EXPECT_EQ(ratios_of({{"H", -1.008}, {"O", 15.999}}),
@@ -204,7 +203,7 @@ TEST(MoleRatios, DividesByTheSmallestAmountHoweverLarge) {
   EXPECT_EQ(ratios_of({{"H", share_for(3e7, "H")}, {"O", share_for(1.5e7, "O")}}),
             "Element H has this many moles: 2\nElement O has this many moles: 1\n");
   // Alone, an infinite share divides by itself.
-  expect_lines(ratios_of({{"Fe", kInf}}), {"Element Fe has this many moles: -?nan"});
+  expect_lines(ratios_of({{"Fe", kInf}}), {"Element Fe has this many moles: nan"});
 }
 
 TEST(MoleRatios, UnknownSymbolWritesNothing) {
