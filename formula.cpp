@@ -2,6 +2,7 @@
 // whole-number counts from a composition by mass. Neither writes anything.
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +24,10 @@ using Count = uint64_t;
 
 constexpr Count kMaxCount = numeric_limits<Count>::max();
 
+// One element of a formula and its count.
 struct Term {
-  string_view symbol;
+  const char* symbol;  // one or two letters, not NUL-terminated
+  size_t length;
   Count count;
 };
 
@@ -32,13 +35,13 @@ struct Term {
 // count at least 1: the counts divided by their greatest common divisor, in
 // Hill order (C first and H next when there is carbon, otherwise every symbol
 // in byte-wise order), a count of 1 left out.
-string hill_formula(const vector<Term>& terms) {
+string hill_formula(const Term* first, const Term* last) {
   Count divisor = 0;
-  for (const Term& t : terms) divisor = gcd(divisor, t.count);
+  for (const Term* t = first; t != last; ++t) divisor = gcd(divisor, t->count);
 
   string out;
   const auto put = [&](const Term& t) {
-    out += t.symbol;
+    out.append(t.symbol, t.length);
     const Count count = t.count / divisor;
     if (count != 1) {
       char digits[24];
@@ -46,18 +49,19 @@ string hill_formula(const vector<Term>& terms) {
     }
   };
   const auto named = [&](string_view symbol) {
-    return find_if(terms.begin(), terms.end(), [&](const Term& t) { return t.symbol == symbol; });
+    return find_if(first, last,
+                   [&](const Term& t) { return string_view(t.symbol, t.length) == symbol; });
   };
 
-  const auto carbon = named("C");
-  if (carbon == terms.end()) {
-    for (const Term& t : terms) put(t);
+  const Term* const carbon = named("C");
+  if (carbon == last) {
+    for_each(first, last, put);
     return out;
   }
-  const auto hydrogen = named("H");
+  const Term* const hydrogen = named("H");
   put(*carbon);
-  if (hydrogen != terms.end()) put(*hydrogen);
-  for (auto t = terms.begin(); t != terms.end(); ++t) {
+  if (hydrogen != last) put(*hydrogen);
+  for (const Term* t = first; t != last; ++t) {
     if (t != carbon && t != hydrogen) put(*t);
   }
   return out;
@@ -67,26 +71,54 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a molecular formula in two linear passes and no recursion, so that
-// neither length nor depth of nesting can exhaust the stack or the time: the
-// first pass checks the text and notes the count that follows each group's
-// closing bracket; the second knows, on entering a group, the multiplier in
-// force inside it, and adds every element's count times that multiplier.
+// Every one- or two-letter symbol has a key of its own, the capital and then
+// nothing or the small letter; keys order symbols byte-wise ("C" < "Ca" < "H").
+constexpr size_t kKeys = 26 * 27;
+
+size_t symbol_key(const char* symbol, size_t length) {
+  return static_cast<size_t>(symbol[0] - 'A') * 27 +
+         (length == 2 ? static_cast<size_t>(symbol[1] - 'a') + 1 : 0);
+}
+
+// The keys of the symbols in the weight table, read from the table itself on
+// first use.
+const bitset<kKeys>& known_symbols() {
+  static const bitset<kKeys> known = [] {
+    bitset<kKeys> keys;
+    for (char upper = 'A'; upper <= 'Z'; ++upper) {
+      for (char lower = 'a' - 1; lower <= 'z'; ++lower) {
+        const string symbol = lower < 'a' ? string(1, upper) : string{upper, lower};
+        try {
+          Element::getWeight(symbol);
+          keys.set(symbol_key(symbol.data(), symbol.size()));
+        } catch (const out_of_range&) {
+        }
+      }
+    }
+    return keys;
+  }();
+  return known;
+}
+
+// Reads a molecular formula in linear time with no recursion, so that neither
+// length nor depth of nesting can exhaust the stack or the time. The first
+// pass checks the text, adds up the elements outside any group, and notes the
+// count after each group's closing bracket. Only when there are groups does a
+// second pass follow: entering a group it knows the multiplier in force inside
+// it, and it adds each element in a group times that multiplier.
 class FormulaReader {
  public:
-  explicit FormulaReader(const string& text) : s_(text) {}
+  explicit FormulaReader(const string& text) : s_(text), known_(known_symbols()) {}
 
   string empirical() {
     if (s_.empty()) throw invalid_argument("find_empirical: the formula is empty");
     check();
-    add_up();
-    vector<Term> sorted(terms_.begin(), terms_.begin() + term_count_);
-    // A symbol's slot key orders symbols byte-wise: "C" < "Ca" < "Cl" < "H".
-    sort(sorted.begin(), sorted.end(), [](const Term& a, const Term& b) {
-      return slot_key(a.symbol.data(), a.symbol.size()) <
-             slot_key(b.symbol.data(), b.symbol.size());
+    if (!group_counts_.empty()) add_up_groups();
+    Term* const last = terms_.data() + term_count_;
+    sort(terms_.data(), last, [](const Term& a, const Term& b) {
+      return symbol_key(a.symbol, a.length) < symbol_key(b.symbol, b.length);
     });
-    return hill_formula(sorted);
+    return hill_formula(terms_.data(), last);
   }
 
  private:
@@ -97,13 +129,6 @@ class FormulaReader {
     bool has_content;
   };
 
-  // Every one- or two-letter symbol has a key of its own: the capital, then
-  // nothing or the small letter.
-  static size_t slot_key(const char* symbol, size_t len) {
-    return static_cast<size_t>(symbol[0] - 'A') * 27 +
-           (len == 2 ? static_cast<size_t>(symbol[1] - 'a') + 1 : 0);
-  }
-  static constexpr size_t kKeys = 26 * 27;
   static constexpr size_t kMaxElements = 118;
 
   [[noreturn]] static void fail(size_t pos, const string& what) {
@@ -144,24 +169,30 @@ class FormulaReader {
   }
 
   // The term of the symbol at `i`, registered on its first appearance.
-  size_t term_of(size_t i, size_t len) {
-    const size_t key = slot_key(&s_[i], len);
-    if (slots_[key] == 0) {
-      const string symbol = s_.substr(i, len);
-      try {
-        Element::getWeight(symbol);
-      } catch (const out_of_range&) {
-        fail(i, "unknown element symbol \"" + symbol + "\"");
-      }
-      terms_[term_count_] = Term{string_view(s_).substr(i, len), 0};
-      slots_[key] = static_cast<uint8_t>(++term_count_);
+  Term& term_at(size_t i, size_t length) {
+    const size_t key = symbol_key(&s_[i], length);
+    if (!seen_[key]) {
+      if (!known_[key]) fail(i, "unknown element symbol \"" + s_.substr(i, length) + "\"");
+      seen_.set(key);
+      slots_[key] = static_cast<uint8_t>(term_count_);
+      terms_[term_count_++] = Term{&s_[i], length, 0};
     }
-    return slots_[key] - 1u;
+    return terms_[slots_[key]];
+  }
+
+  // Adds `count` times `multiplier` to the element at `i`, checking overflow.
+  void add(size_t i, Term& term, Count count, Count multiplier) {
+    Count n;
+    if (__builtin_mul_overflow(count, multiplier, &n) ||
+        __builtin_add_overflow(term.count, n, &term.count)) {
+      fail(i, "a total of " + string(term.symbol, term.length) + " too large to hold");
+    }
   }
 
   void check() {
     vector<Open> open;
     size_t i = 0;
+    Count part_multiplier = 1;
     bool part_has_unit = false;
     size_t part_count_pos = string::npos;  // where the part's leading count stands
     size_t last_dot = string::npos;
@@ -169,7 +200,7 @@ class FormulaReader {
     const auto start_part = [&] {
       part_has_unit = false;
       part_count_pos = i < s_.size() && is_digit(s_[i]) ? i : string::npos;
-      read_count(i);
+      part_multiplier = read_count(i);
     };
     const auto part_must_have_unit = [&](size_t pos) {
       if (part_has_unit) return;
@@ -186,10 +217,13 @@ class FormulaReader {
     while (i < s_.size()) {
       const char c = s_[i];
       if (is_upper(c)) {
-        const size_t len = symbol_length(i);
-        term_of(i, len);
-        i += len;
-        read_count(i);
+        const size_t at = i;
+        const size_t length = symbol_length(i);
+        Term& term = term_at(i, length);
+        i += length;
+        const Count count = read_count(i);
+        // Counts inside groups wait for the second pass and its multipliers.
+        if (open.empty()) add(at, term, count, part_multiplier);
         content();
       } else if (c == '(' || c == '[') {
         open.push_back(Open{c, i, group_counts_.size(), false});
@@ -207,14 +241,14 @@ class FormulaReader {
         ++i;
         group_counts_[group.group] = read_count(i);
         content();
-      } else if (const size_t len = dot_length(i); len != 0) {
+      } else if (const size_t length = dot_length(i); length != 0) {
         if (!open.empty()) {
           fail(i, "a dot inside the " + shown(open.back().bracket) + " opened at position " +
                       to_string(open.back().pos + 1));
         }
         part_must_have_unit(i);
         last_dot = i;
-        i += len;
+        i += length;
         if (i == s_.size()) fail(last_dot, "a dot with no part after it");
         start_part();
       } else if (is_digit(c)) {
@@ -229,7 +263,8 @@ class FormulaReader {
     part_must_have_unit(i);
   }
 
-  void add_up() {
+  // The elements inside groups, on text that check() has accepted.
+  void add_up_groups() {
     vector<Count> enclosing;  // the multiplier outside each open group
     size_t next_group = 0;
     size_t i = 0;
@@ -238,14 +273,11 @@ class FormulaReader {
       const char c = s_[i];
       if (is_upper(c)) {
         const size_t at = i;
-        const size_t len = symbol_length(i);
-        Term& term = terms_[term_of(i, len)];
-        i += len;
-        Count n;
-        if (__builtin_mul_overflow(read_count(i), multiplier, &n) ||
-            __builtin_add_overflow(term.count, n, &term.count)) {
-          fail(at, "a total of " + string(term.symbol) + " too large to hold");
-        }
+        const size_t length = symbol_length(i);
+        Term& term = term_at(i, length);
+        i += length;
+        const Count count = read_count(i);
+        if (!enclosing.empty()) add(at, term, count, multiplier);
       } else if (c == '(' || c == '[') {
         enclosing.push_back(multiplier);
         // A group holds at least one element, whose total would overflow too.
@@ -266,8 +298,10 @@ class FormulaReader {
   }
 
   const string& s_;
-  vector<Count> group_counts_;     // the count after each group, in order of opening
-  array<uint8_t, kKeys> slots_{};  // symbol key to term number + 1; 0 while unseen
+  const bitset<kKeys>& known_;
+  vector<Count> group_counts_;   // the count after each group, in order of opening
+  bitset<kKeys> seen_;           // the symbols met so far
+  array<uint8_t, kKeys> slots_;  // symbol key to term number, where seen
   array<Term, kMaxElements> terms_;
   size_t term_count_ = 0;
 };
@@ -338,10 +372,11 @@ string empirical_formula(const map<string, double>& composition, double toleranc
     terms.reserve(ratios.size());
     symbol = composition.begin();
     for (const double r : ratios) {
-      terms.push_back(Term{symbol->first, static_cast<Count>(nearbyint(r * m))});
+      terms.push_back(
+          Term{symbol->first.data(), symbol->first.size(), static_cast<Count>(nearbyint(r * m))});
       ++symbol;
     }
-    return hill_formula(terms);
+    return hill_formula(terms.data(), terms.data() + terms.size());
   }
   throw domain_error("empirical_formula: no multiplier up to 100 brings every ratio within " +
                      shown(tolerance) + " of a whole number");

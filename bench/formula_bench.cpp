@@ -1,6 +1,7 @@
 // Molecular formulas parsed per second, short and long.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const std::vector<std::string> kShort{
+constexpr const char* kShort[] = {
     "H2O",   "C6H12O6", "NaCl",       "Ca(OH)2", "CH3COOH",   "CO2",   "Al2(SO4)3", "K4[Fe(CN)6]",
     "Fe2O3", "C2H5OH",  "CuSO4.5H2O", "NH4NO3",  "C12H22O11", "H2SO4", "Mg3(PO4)2", "C8H10N4O2"};
 
@@ -23,10 +24,11 @@ std::vector<std::string> long_formulas() {
 }
 
 void BM_ShortFormulas(benchmark::State& state) {
+  const std::vector<std::string> formulas(std::begin(kShort), std::end(kShort));
   size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(find_empirical(kShort[next]));
-    next = (next + 1) % kShort.size();
+    benchmark::DoNotOptimize(find_empirical(formulas[next]));
+    next = (next + 1) % formulas.size();
   }
   state.SetItemsProcessed(state.iterations());
 }

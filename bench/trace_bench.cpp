@@ -16,8 +16,11 @@
 namespace {
 
 // A dozen unrelated ratios: accepted at 493604, after 1903816 lines.
-const std::vector<double> kLongList{2.045735, 2.488509, 4.340676, 2.072226, 4.752800, 4.946307,
-                                    2.652914, 1.693428, 3.203432, 1.921044, 3.152132, 1.044475};
+const std::vector<double>& long_list() {
+  static const std::vector<double> list{2.045735, 2.488509, 4.340676, 2.072226, 4.752800, 4.946307,
+                                        2.652914, 1.693428, 3.203432, 1.921044, 3.152132, 1.044475};
+  return list;
+}
 
 // Points standard output at /dev/null while it lives.
 class StdoutToDevNull {
@@ -43,7 +46,7 @@ const std::vector<std::string>& trace_lines() {
   static const std::vector<std::string> lines = [] {
     std::ostringstream text;
     std::streambuf* saved = std::cout.rdbuf(text.rdbuf());
-    integer_maker(kLongList);
+    integer_maker(long_list());
     std::cout.rdbuf(saved);
     std::vector<std::string> out;
     std::istringstream in(text.str());
@@ -65,7 +68,7 @@ void BM_SearchToDevNull(benchmark::State& state) {
   {
     StdoutToDevNull redirect;
     for (auto _ : state) {
-      result = integer_maker(kLongList);
+      result = integer_maker(long_list());
       benchmark::DoNotOptimize(result);
     }
   }
@@ -93,7 +96,7 @@ void BM_PlainInsertionsToDevNull(benchmark::State& state) {
   {
     StdoutToDevNull redirect;
     std::cout.setf(std::ios_base::boolalpha);
-    for (auto _ : state) benchmark::DoNotOptimize(integer_maker(kLongList));
+    for (auto _ : state) benchmark::DoNotOptimize(integer_maker(long_list()));
     std::cout.unsetf(std::ios_base::boolalpha);
   }
   set_line_counters(state);
