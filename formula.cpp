@@ -180,12 +180,18 @@ class FormulaReader {
     return terms_[slots_[key]];
   }
 
-  // Adds `count` times `multiplier` to the element at `i`, checking overflow.
-  void add(size_t i, Term& term, Count count, Count multiplier) {
+  // Reads the element and its count at `i` and moves past them; adds the
+  // count times `multiplier` to the element's total when `tally` is set.
+  void read_element(size_t& i, Count multiplier, bool tally) {
+    const size_t at = i;
+    const size_t length = symbol_length(i);
+    Term& term = term_at(i, length);
+    i += length;
+    const Count count = read_count(i);
     Count n;
-    if (__builtin_mul_overflow(count, multiplier, &n) ||
-        __builtin_add_overflow(term.count, n, &term.count)) {
-      fail(i, "a total of " + string(term.symbol, term.length) + " too large to hold");
+    if (tally && (__builtin_mul_overflow(count, multiplier, &n) ||
+                  __builtin_add_overflow(term.count, n, &term.count))) {
+      fail(at, "a total of " + string(term.symbol, term.length) + " too large to hold");
     }
   }
 
@@ -217,13 +223,8 @@ class FormulaReader {
     while (i < s_.size()) {
       const char c = s_[i];
       if (is_upper(c)) {
-        const size_t at = i;
-        const size_t length = symbol_length(i);
-        Term& term = term_at(i, length);
-        i += length;
-        const Count count = read_count(i);
         // Counts inside groups wait for the second pass and its multipliers.
-        if (open.empty()) add(at, term, count, part_multiplier);
+        read_element(i, part_multiplier, open.empty());
         content();
       } else if (c == '(' || c == '[') {
         open.push_back(Open{c, i, group_counts_.size(), false});
@@ -272,12 +273,7 @@ class FormulaReader {
     while (i < s_.size()) {
       const char c = s_[i];
       if (is_upper(c)) {
-        const size_t at = i;
-        const size_t length = symbol_length(i);
-        Term& term = term_at(i, length);
-        i += length;
-        const Count count = read_count(i);
-        if (!enclosing.empty()) add(at, term, count, multiplier);
+        read_element(i, multiplier, !enclosing.empty());
       } else if (c == '(' || c == '[') {
         enclosing.push_back(multiplier);
         // A group holds at least one element, whose total would overflow too.

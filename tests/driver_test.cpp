@@ -9,24 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "sample_trace.h"
+
 namespace {
 
-const char kSampleOutput[] =
-    "Started Integer Maker\n"
-    "Initial check if ints\n"
-    "Initial check if ints\n"
-    "So they're not ints. Starting algorithm to intinize them\n"
-    "Outer loop for i=2\n"
-    "Running thru coefs for coef: 1\n"
-    "d_val: 0\n"
-    "Running thru coefs for coef: 2.33\n"
-    "d_val: 0.7\n"
-    "Outer loop for i=3\n"
-    "Running thru coefs for coef: 1\n"
-    "d_val: 0\n"
-    "Running thru coefs for coef: 2.33\n"
-    "d_val: 1\n"
-    "3\n";
+// The search's trace, then the result line.
+std::string sample_output() { return std::string(kSampleTrace) + "3\n"; }
 
 struct Outcome {
   std::vector<std::string> writes;  // one entry per write(2) to standard output
@@ -95,7 +83,7 @@ Outcome run_program(const Launch& launch) {
 void expect_sample_run(const Outcome& o) {
   std::string all;
   for (const auto& w : o.writes) all += w;
-  EXPECT_EQ(all, kSampleOutput);
+  EXPECT_EQ(all, sample_output());
   ASSERT_EQ(o.writes.size(), 15u) << "every line must reach the system on its own";
   for (const auto& w : o.writes) {
     EXPECT_EQ(w.find('\n'), w.size() - 1) << "a write that is not exactly one line: " << w;

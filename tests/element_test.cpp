@@ -147,6 +147,8 @@ struct RoundingCase {
   const char* printed;
 };
 
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.printed; }
+
 class MoleRatioRounding : public ::testing::TestWithParam<RoundingCase> {};
 
 TEST_P(MoleRatioRounding, RoundsUpToHundredthsOnTheDouble) {

@@ -19,6 +19,8 @@ struct FormulaCase {
   const char* empirical;
 };
 
+void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.formula; }
+
 class EmpiricalFromFormula : public ::testing::TestWithParam<FormulaCase> {};
 
 TEST_P(EmpiricalFromFormula, ReducesAndWritesInHillOrder) {
@@ -45,6 +47,8 @@ struct BadFormula {
   std::string formula;
   const char* message;
 };
+
+void PrintTo(const BadFormula& c, std::ostream* os) { *os << ::testing::PrintToString(c.formula); }
 
 class EmpiricalFromBadFormula : public ::testing::TestWithParam<BadFormula> {};
 
@@ -132,6 +136,8 @@ struct CompositionCase {
   std::map<std::string, double> composition;
   const char* empirical;
 };
+
+void PrintTo(const CompositionCase& c, std::ostream* os) { *os << c.name; }
 
 class EmpiricalFromComposition : public ::testing::TestWithParam<CompositionCase> {};
 

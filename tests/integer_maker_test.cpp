@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "sample_trace.h"
 
 namespace {
 
@@ -53,21 +54,7 @@ std::string stream_text(double x) {
 TEST(IntegerMaker, SampleListTraceIsExact) {
   const Traced r = run({1.0, 2.33});
   EXPECT_EQ(r.result, 3.0);
-  EXPECT_EQ(r.out,
-            "Started Integer Maker\n"
-            "Initial check if ints\n"
-            "Initial check if ints\n"
-            "So they're not ints. Starting algorithm to intinize them\n"
-            "Outer loop for i=2\n"
-            "Running thru coefs for coef: 1\n"
-            "d_val: 0\n"
-            "Running thru coefs for coef: 2.33\n"
-            "d_val: 0.7\n"
-            "Outer loop for i=3\n"
-            "Running thru coefs for coef: 1\n"
-            "d_val: 0\n"
-            "Running thru coefs for coef: 2.33\n"
-            "d_val: 1\n");
+  EXPECT_EQ(r.out, kSampleTrace);
 }
 
 TEST(IntegerMaker, ChecksAndPassesStopAtTheFirstFailure) {
@@ -107,6 +94,8 @@ struct SearchCase {
   double result;
   long lines;  // -1 where the count is not the point
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class IntegerMakerSearch : public ::testing::TestWithParam<SearchCase> {};
 
