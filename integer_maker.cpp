@@ -1,7 +1,9 @@
 #include "integer_maker.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -21,7 +23,11 @@ namespace {
 // insertions so that those settings apply exactly as they would otherwise.
 class Trace {
  public:
-  explicit Trace(ostream& os) : os_(os), direct_(formats_as_default(os)) {}
+  explicit Trace(ostream& os) : os_(os), direct_(formats_as_default(os)) {
+    if (direct_) {
+      for (Memo& m : memo_) m.length = 0;
+    }
+  }
 
   void line(const char* text) { emit<int>(text, nullptr); }
   void line(const char* text, int value) { emit(text, &value); }
@@ -53,9 +59,7 @@ class Trace {
     char* end = buf + text_len;
     if (value != nullptr) {
       if constexpr (is_same_v<T, double>) {
-        // Identical to the stream's default notation: %g with six digits in
-        // the "C" locale.
-        end = to_chars(end, buf + sizeof buf - 1, *value, chars_format::general, 6).ptr;
+        end = put_real(end, *value);
       } else {
         end = to_chars(end, buf + sizeof buf - 1, *value).ptr;
       }
@@ -65,8 +69,34 @@ class Trace {
     os_.flush();
   }
 
+  // Formatting a double costs more than the rest of a line, and a search
+  // prints the same few values over and over: the coefficients on every pass,
+  // and d_val's twenty-odd tenths. So a call keeps the text of the values it
+  // has printed in a small direct-mapped table, keyed by their bits.
+  struct Memo {
+    uint64_t bits;
+    uint8_t length;  // 0 while the slot is empty
+    char text[15];
+  };
+
+  char* put_real(char* out, double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    Memo& m = memo_[(bits * 0x9E3779B97F4A7C15u) >> 56];
+    if (m.length == 0 || m.bits != bits) {
+      // Identical to the stream's default notation: %g with six digits in the
+      // "C" locale.
+      const auto r = to_chars(m.text, m.text + sizeof m.text, value, chars_format::general, 6);
+      m.bits = bits;
+      m.length = static_cast<uint8_t>(r.ptr - m.text);
+    }
+    memcpy(out, m.text, m.length);
+    return out + m.length;
+  }
+
   ostream& os_;
   const bool direct_;
+  array<Memo, 256> memo_;
 };
 
 constexpr int kFirstMultiplier = 2;

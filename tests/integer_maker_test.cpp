@@ -232,6 +232,22 @@ TEST(IntegerMaker, NumbersReadAsTheStreamWritesThem) {
   }
 }
 
+// Many distinct values in one call, all visited by the pass for 2: each
+// halves an odd number, so twice it is whole.
+TEST(IntegerMaker, ManyDistinctCoefficientsInOneCall) {
+  std::mt19937_64 rng(7);
+  std::vector<double> coefs;
+  for (int n = 0; n < 3000; ++n) {
+    const auto odd = static_cast<double>((rng() >> (n % 40 + 12)) | 1);
+    coefs.push_back((n % 2 == 0 ? 0.5 : -0.5) * odd);
+  }
+  const auto lines = lines_of(run(coefs).out);
+  ASSERT_EQ(lines.size(), 4 + 2 * coefs.size());
+  for (size_t k = 0; k < coefs.size(); ++k) {
+    ASSERT_EQ(lines[4 + 2 * k], "Running thru coefs for coef: " + stream_text(coefs[k])) << k;
+  }
+}
+
 // A caller that changes the stream's format gets it in the trace too.
 TEST(IntegerMaker, FollowsTheCallersStreamSettings) {
   struct Comma : std::numpunct<char> {
