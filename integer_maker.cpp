@@ -8,7 +8,6 @@
 #include <iostream>
 #include <limits>
 #include <locale>
-#include <string>
 
 using namespace std;
 
