@@ -21,8 +21,8 @@ class Element {
 
   // Writes, for each element of `elms` (symbol to mass share: percent, or
   // grams, the same unit for all), its amount in moles relative to the
-  // smallest amount, one line per element in the byte-wise order of the
-  // symbols, each line flushed:
+  // smallest amount that is a number, however large that is, one line per
+  // element in the byte-wise order of the symbols, each line flushed:
   //   "Element <symbol> has this many moles: <ratio>"
   // The ratio is rounded up to hundredths (1.1 computed as a double prints
   // 1.11) and printed with six significant digits. Shares are not checked:
