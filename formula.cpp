@@ -324,10 +324,11 @@ string empirical_formula(const map<string, double>& composition, double toleranc
   }
   if (composition.empty()) refuse("the composition is empty");
 
-  vector<double> amounts;
-  amounts.reserve(composition.size());
+  // Amounts first; once the smallest is known, each becomes its ratio to it.
+  vector<double> ratios;
+  ratios.reserve(composition.size());
   double lowest = numeric_limits<double>::infinity();
-  string scarcest;
+  const string* scarcest = nullptr;
   for (const auto& [symbol, share] : composition) {
     double weight;
     try {
@@ -338,24 +339,22 @@ string empirical_formula(const map<string, double>& composition, double toleranc
     if (!(share > 0.0) || !isfinite(share)) {
       refuse("the share of " + symbol + " must be a positive finite number");
     }
-    amounts.push_back(share / weight);
-    if (amounts.back() < lowest) {
-      lowest = amounts.back();
-      scarcest = symbol;
+    ratios.push_back(share / weight);
+    if (ratios.back() < lowest) {
+      lowest = ratios.back();
+      scarcest = &symbol;
     }
   }
 
   constexpr int kMaxMultiplier = 100;
   // Counts stay below 2^53, where doubles still tell whole numbers apart.
   constexpr double kLargestRatio = 9007199254740992.0 / kMaxMultiplier;
-  vector<double> ratios;
-  ratios.reserve(amounts.size());
   auto symbol = composition.begin();
-  for (const double amount : amounts) {
-    ratios.push_back(amount / lowest);
-    if (!(ratios.back() < kLargestRatio)) {
+  for (double& ratio : ratios) {
+    ratio = ratio / lowest;
+    if (!(ratio < kLargestRatio)) {
       throw domain_error("empirical_formula: " + symbol->first + " is too abundant beside " +
-                         scarcest + " for a formula in whole numbers");
+                         *scarcest + " for a formula in whole numbers");
     }
     ++symbol;
   }
