@@ -1,0 +1,98 @@
+#ifndef STOICHIOMETRY_FORMULA_H
+#define STOICHIOMETRY_FORMULA_H
+
+// Chemical formulas: one reader for every routine that takes formula text,
+// the Hill writer, molar masses and mass compositions.
+//
+// Notation: element symbols exactly as the weight table holds them, each with
+// an optional count; groups in () or [], nested to any depth, each with an
+// optional count; parts joined by ".", "*" or the middle dot (U+00B7), each of
+// which may begin with a count ("CuSO4·5H2O"). No white space. Counts are
+// whole numbers from 1 to 2^64 - 1; so is every element's total.
+//
+// Where charges are allowed, a species may end in a charge:
+//   "^" or "{...}" around an optional number and a sign: SO4^2-, Fe{3+}, H^+;
+//   a bare sign, for a charge of one, after a letter or a closing bracket:
+//   H+, OH-, Cl-, [Fe(CN)6]^4- ; or after a one-digit count of the last of two
+//   or more elements: NH4+, MnO4-, H3O+.
+// A bare sign after any other count is refused, since the count and the
+// charge could run together (Fe3+, O2-, SO42-, [Fe(CN)6]4-): the message
+// shows both readings written unambiguously. The electron is e- (or e^-,
+// e{-}): charge -1, no atoms.
+//
+// Errors: stoich::parse_error (a std::invalid_argument) with the byte offset
+// of what is wrong and what it is.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stoich {
+
+// Text that cannot be read. what() is "<routine>: at position <n>: <reason>",
+// with n counted in bytes from 1.
+class parse_error : public std::invalid_argument {
+ public:
+  parse_error(const std::string& routine, std::size_t offset, const std::string& reason);
+
+  // Where the fault is: bytes from the start of the text, counted from 0.
+  std::size_t offset() const noexcept { return offset_; }
+  // What is wrong, without the routine and position.
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::size_t offset_;
+  std::string reason_;
+};
+
+// The molar mass of the electron, g/mol: an ion's molar mass takes or gives
+// back this much per unit of charge.
+inline constexpr double kElectronMass = 0.000548579909;
+
+// A formula read as written, before any reduction.
+struct Species {
+  std::map<std::string, std::uint64_t> counts;  // symbol to total count, byte-wise order
+  std::int64_t charge = 0;                      // in elementary charges
+};
+
+// Reads a formula that may carry a charge. `routine` names the caller in the
+// message of a parse_error.
+Species read_species(std::string_view text, const std::string& routine = "read_species");
+
+// Every element's total count in a formula without a charge: "Ca(OH)2" gives
+// {Ca: 1, H: 2, O: 2}. Raises parse_error, also for a charge.
+std::map<std::string, std::uint64_t> element_counts(const std::string& formula);
+
+// The formula in Hill order: with carbon, C first, H next, then the others in
+// the byte-wise order of their symbols; without carbon, every symbol in that
+// order. A count of 1 is left out. With `reduce`, the counts are first divided
+// by their greatest common divisor. A charge is written last, as ^2-, ^- or
+// ^+ (left out when reduced).
+std::string hill_formula(const Species& species, bool reduce = false);
+
+// The molar mass in g/mol: the sum, over the elements in the byte-wise order
+// of their symbols, of count x atomic weight (each product and each sum
+// rounded to double on its own, from the first element on), minus charge x
+// kElectronMass. Raises parse_error for text that cannot be read.
+double molar_mass(const Species& species);
+double molar_mass(const std::string& formula);
+
+// One element's share of a formula's mass.
+struct ElementShare {
+  std::string symbol;
+  std::uint64_t count;
+  double mass;     // count x atomic weight, g/mol
+  double percent;  // 100 x mass / the sum of every element's mass
+};
+
+// The mass composition, in Hill order. The percentages are of the atoms'
+// mass, so that they add up to 100 also for an ion. Empty for the electron.
+std::vector<ElementShare> mass_composition(const Species& species);
+std::vector<ElementShare> mass_composition(const std::string& formula);
+
+}  // namespace stoich
+
+#endif  // STOICHIOMETRY_FORMULA_H

@@ -1,0 +1,28 @@
+#ifndef STOICHIOMETRY_NUMBER_TEXT_H
+#define STOICHIOMETRY_NUMBER_TEXT_H
+
+// Doubles as text, the same on every platform and in every locale: "." as the
+// decimal point, no digit grouping. The calculator and the page both print
+// through these, so that they show the same bytes.
+#include <string>
+
+namespace stoich {
+
+// Fixed notation with `decimals` digits after the point, correctly rounded
+// (to nearest, ties to even on the exact binary value), as printf's "%.*f" in
+// the C locale: fixed(180.15588, 3) is "180.156". inf, -inf and nan as
+// printf writes them.
+std::string fixed(double x, int decimals);
+
+// The shortest text that reads back as exactly x, as std::to_chars(x) writes
+// it: "0.1", "180.156", "1e+22", "-0", "inf", "nan".
+std::string shortest(double x);
+
+// The stream's default notation: general notation with six significant
+// digits, as `std::ostream << x` writes it with default settings ("2.33",
+// "1e+06", "-0", "inf", "nan").
+std::string general6(double x);
+
+}  // namespace stoich
+
+#endif  // STOICHIOMETRY_NUMBER_TEXT_H
