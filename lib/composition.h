@@ -33,6 +33,9 @@ Share read_share(std::string_view item, const std::string& routine = "read_share
 std::vector<Share> read_composition(std::string_view text,
                                     const std::string& routine = "read_composition");
 
+// Whether `text` is a number by the grammar above.
+bool well_formed_number(std::string_view text);
+
 // Symbol to value, as the composition routines take it.
 std::map<std::string, double> share_map(const std::vector<Share>& shares);
 

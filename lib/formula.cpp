@@ -1,5 +1,7 @@
-// Empirical formulas as text: parsing a molecular formula, and the search for
-// whole-number counts from a composition by mass. Neither writes anything.
+// The formula reader, the Hill writer, molar masses and mass compositions.
+// Nothing here writes anything.
+#include "formula.h"
+
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -32,12 +34,15 @@ struct Term {
 };
 
 // The formula of `terms`, given in byte-wise order of their symbols with every
-// count at least 1: the counts divided by their greatest common divisor, in
+// count at least 1: the counts, divided by their greatest common divisor
+// where `reduce` is set, in
 // Hill order (C first and H next when there is carbon, otherwise every symbol
 // in byte-wise order), a count of 1 left out.
-string hill_formula(const Term* first, const Term* last) {
-  Count divisor = 0;
-  for (const Term* t = first; t != last; ++t) divisor = gcd(divisor, t->count);
+string hill_formula(const Term* first, const Term* last, bool reduce = true) {
+  Count divisor = reduce ? 0 : 1;
+  if (reduce) {
+    for (const Term* t = first; t != last; ++t) divisor = gcd(divisor, t->count);
+  }
 
   string out;
   const auto put = [&](const Term& t) {
@@ -100,26 +105,34 @@ const bitset<kKeys>& known_symbols() {
   return known;
 }
 
-// Reads a molecular formula in linear time with no recursion, so that neither
-// length nor depth of nesting can exhaust the stack or the time. The first
-// pass checks the text, adds up the elements outside any group, and notes the
-// count after each group's closing bracket. Only when there are groups does a
-// second pass follow: entering a group it knows the multiplier in force inside
-// it, and it adds each element in a group times that multiplier.
+// Reads a formula in linear time with no recursion, so that neither length
+// nor depth of nesting can exhaust the stack or the time. The first pass
+// checks the text, adds up the elements outside any group, and notes the count
+// after each group's closing bracket. Only when there are groups does a second
+// pass follow: entering a group it knows the multiplier in force inside it,
+// and it adds each element in a group times that multiplier.
 class FormulaReader {
  public:
-  explicit FormulaReader(const string& text) : s_(text), known_(known_symbols()) {}
+  FormulaReader(string_view text, string_view routine, bool charges)
+      : s_(text), routine_(routine), charges_(charges), known_(known_symbols()) {}
 
-  string empirical() {
-    if (s_.empty()) throw invalid_argument("find_empirical: the formula is empty");
+  // Reads the whole text; afterwards terms() and charge() hold the result.
+  void read() {
+    if (s_.empty()) throw invalid_argument(string(routine_) + ": the formula is empty");
+    if (charges_ && s_[0] == 'e') {
+      read_electron();
+      return;
+    }
     check();
     if (!group_counts_.empty()) add_up_groups();
-    Term* const last = terms_.data() + term_count_;
-    sort(terms_.data(), last, [](const Term& a, const Term& b) {
+    sort(terms_.data(), terms_.data() + term_count_, [](const Term& a, const Term& b) {
       return symbol_key(a.symbol, a.length) < symbol_key(b.symbol, b.length);
     });
-    return hill_formula(terms_.data(), last);
   }
+
+  const Term* begin() const { return terms_.data(); }
+  const Term* end() const { return terms_.data() + term_count_; }
+  int64_t charge() const { return charge_; }
 
  private:
   struct Open {
@@ -131,8 +144,8 @@ class FormulaReader {
 
   static constexpr size_t kMaxElements = 118;
 
-  [[noreturn]] static void fail(size_t pos, const string& what) {
-    throw invalid_argument("find_empirical: at position " + to_string(pos + 1) + ": " + what);
+  [[noreturn]] void fail(size_t pos, const string& what) const {
+    throw stoich::parse_error(string(routine_), pos, what);
   }
 
   static string shown(char c) {
@@ -156,6 +169,9 @@ class FormulaReader {
     if (i >= s_.size() || !is_digit(s_[i])) return 1;
     const size_t start = i;
     if (s_[i] == '0') {
+      if (i + 2 < s_.size() && s_[i + 1] == '.' && is_digit(s_[i + 2])) {
+        fail(start, "a decimal count: counts are whole numbers");
+      }
       fail(start, i + 1 < s_.size() && is_digit(s_[i + 1]) ? "a count with a leading zero"
                                                            : "a count of 0");
     }
@@ -172,7 +188,9 @@ class FormulaReader {
   Term& term_at(size_t i, size_t length) {
     const size_t key = symbol_key(&s_[i], length);
     if (!seen_[key]) {
-      if (!known_[key]) fail(i, "unknown element symbol \"" + s_.substr(i, length) + "\"");
+      if (!known_[key]) {
+        fail(i, "unknown element symbol \"" + string(s_.substr(i, length)) + "\"");
+      }
       seen_.set(key);
       slots_[key] = static_cast<uint8_t>(term_count_);
       terms_[term_count_++] = Term{&s_[i], length, 0};
@@ -195,6 +213,77 @@ class FormulaReader {
     }
   }
 
+  bool is_charge_start(char c) const { return c == '^' || c == '{' || c == '+' || c == '-'; }
+
+  // The electron, the one species that starts with a small letter.
+  void read_electron() {
+    const string_view rest = s_.substr(1);
+    if (rest == "-" || rest == "^-" || rest == "{-}") {
+      charge_ = -1;
+      return;
+    }
+    fail(0, "a lower-case 'e' that is not the electron, e-");
+  }
+
+  // Reads the charge that ends the text, at `i`. `count_start` is where the
+  // count just before it began (npos when none), `after_group` whether that
+  // count, or the sign, follows a closing bracket, and `elements` how many
+  // element symbols the formula writes.
+  void read_charge(size_t i, size_t count_start, bool after_group, size_t elements) {
+    const char c = s_[i];
+    if (c == '^' || c == '{') {
+      const size_t open = i++;
+      Count magnitude = 1;
+      if (i < s_.size() && is_digit(s_[i])) {
+        if (s_[i] == '0') fail(i, "a charge of 0 or with a leading zero");
+        magnitude = 0;
+        for (; i < s_.size() && is_digit(s_[i]); ++i) {
+          magnitude = magnitude * 10 + static_cast<Count>(s_[i] - '0');
+          if (magnitude > 1000000000) fail(open + 1, "a charge too large to hold");
+        }
+      }
+      if (i == s_.size() || (s_[i] != '+' && s_[i] != '-')) {
+        fail(i == s_.size() ? open : i, "a charge with no sign: write it as " +
+                                            string(c == '^' ? "^2+ or ^-" : "{2+} or {-}"));
+      }
+      const int64_t sign = s_[i] == '+' ? 1 : -1;
+      ++i;
+      if (i < s_.size() && is_digit(s_[i])) {
+        size_t end = i;
+        while (end < s_.size() && is_digit(s_[end])) ++end;
+        fail(i, "the number of a charge comes before its sign: write " + string(1, c) +
+                    string(s_.substr(i, end - i)) + s_[i - 1] + (c == '{' ? "}" : ""));
+      }
+      if (c == '{') {
+        if (i == s_.size() || s_[i] != '}') fail(open, "an unclosed '{'");
+        ++i;
+      }
+      charge_ = sign * static_cast<int64_t>(magnitude);
+    } else {
+      const int64_t sign = c == '+' ? 1 : -1;
+      if (count_start != string::npos) {
+        // A bare sign right after a count: only after a one-digit count of
+        // the last of several elements is there one sensible reading.
+        const size_t digits = i - count_start;
+        if (after_group || digits > 1 || elements < 2) {
+          const string written(s_.substr(0, i + 1));
+          const string before(s_.substr(0, i - 1));
+          const char last = s_[i - 1];
+          const string signed_one = string("1") + c;
+          string what = "\"" + written + "\": a count and a charge run together; write ";
+          if (last != '0') {
+            what += before + "^" + last + c + " for a charge of " + last + c + ", or ";
+          }
+          what += string(s_.substr(0, i)) + "^" + c + " for a charge of " + signed_one;
+          fail(count_start, what);
+        }
+      }
+      charge_ = sign;
+      ++i;
+    }
+    if (i < s_.size()) fail(i, "an unexpected " + shown(s_[i]) + " after the charge");
+  }
+
   void check() {
     vector<Open> open;
     size_t i = 0;
@@ -202,6 +291,9 @@ class FormulaReader {
     bool part_has_unit = false;
     size_t part_count_pos = string::npos;  // where the part's leading count stands
     size_t last_dot = string::npos;
+    size_t elements = 0;                // element symbols written
+    size_t count_start = string::npos;  // the count that the last token ended in
+    bool after_group = false;           // the last token closed a group
 
     const auto start_part = [&] {
       part_has_unit = false;
@@ -218,13 +310,20 @@ class FormulaReader {
       part_has_unit = true;
       if (!open.empty()) open.back().has_content = true;
     };
+    const auto note_count = [&](size_t token_end) {
+      count_start = i > token_end ? token_end : string::npos;
+    };
 
     start_part();
     while (i < s_.size()) {
       const char c = s_[i];
       if (is_upper(c)) {
         // Counts inside groups wait for the second pass and its multipliers.
+        const size_t token_end = i + symbol_length(i);
         read_element(i, part_multiplier, open.empty());
+        note_count(token_end);
+        after_group = false;
+        ++elements;
         content();
       } else if (c == '(' || c == '[') {
         open.push_back(Open{c, i, group_counts_.size(), false});
@@ -240,7 +339,10 @@ class FormulaReader {
         if (!group.has_content) fail(group.pos, "an empty group");
         open.pop_back();
         ++i;
+        const size_t token_end = i;
         group_counts_[group.group] = read_count(i);
+        note_count(token_end);
+        after_group = true;
         content();
       } else if (const size_t length = dot_length(i); length != 0) {
         if (!open.empty()) {
@@ -252,6 +354,19 @@ class FormulaReader {
         i += length;
         if (i == s_.size()) fail(last_dot, "a dot with no part after it");
         start_part();
+      } else if (charges_ && is_charge_start(c)) {
+        if (!open.empty()) {
+          fail(i, "a charge inside the " + shown(open.back().bracket) + " opened at position " +
+                      to_string(open.back().pos + 1));
+        }
+        if (!part_has_unit) {
+          if (part_count_pos != string::npos) {
+            fail(part_count_pos, "a count with no formula after it");
+          }
+          fail(i, "a charge with no formula before it");
+        }
+        read_charge(i, count_start, after_group, elements);
+        break;
       } else if (is_digit(c)) {
         fail(i, "a count that follows no element or group");
       } else if (is_lower(c)) {
@@ -261,7 +376,7 @@ class FormulaReader {
       }
     }
     if (!open.empty()) fail(open.back().pos, "an unclosed " + shown(open.back().bracket));
-    part_must_have_unit(i);
+    if (charge_ == 0) part_must_have_unit(i);
   }
 
   // The elements inside groups, on text that check() has accepted.
@@ -286,93 +401,123 @@ class FormulaReader {
         read_count(i);
         multiplier = enclosing.back();
         enclosing.pop_back();
-      } else {
-        i += dot_length(i);
+      } else if (const size_t length = dot_length(i); length != 0) {
+        i += length;
         multiplier = read_count(i);
+      } else {
+        break;  // the charge, read already
       }
     }
   }
 
-  const string& s_;
+  const string_view s_;
+  const string_view routine_;  // the caller, named in messages
+  const bool charges_;
   const bitset<kKeys>& known_;
   vector<Count> group_counts_;   // the count after each group, in order of opening
   bitset<kKeys> seen_;           // the symbols met so far
   array<uint8_t, kKeys> slots_;  // symbol key to term number, where seen
   array<Term, kMaxElements> terms_;
   size_t term_count_ = 0;
+  int64_t charge_ = 0;
 };
 
-string shown(double x) {
-  char digits[32];
-  return string(digits, to_chars(digits, digits + sizeof digits, x).ptr);
+}  // namespace
+
+string find_empirical(const string& compound) {
+  FormulaReader reader(compound, "find_empirical", false);
+  reader.read();
+  return hill_formula(reader.begin(), reader.end());
 }
 
-// True when x lies within `tolerance` of a whole number.
-bool near_whole(double x, double tolerance) { return fabs(x - nearbyint(x)) <= tolerance; }
+namespace stoich {
 
-[[noreturn]] void refuse(const string& what) {
-  throw invalid_argument("empirical_formula: " + what);
+namespace {
+
+string position_message(const string& routine, size_t offset, const string& reason) {
+  return routine + ": at position " + to_string(offset + 1) + ": " + reason;
+}
+
+Species species_of(const FormulaReader& reader) {
+  Species out;
+  for (const Term& t : reader)
+    out.counts.emplace_hint(out.counts.end(), string(t.symbol, t.length), t.count);
+  out.charge = reader.charge();
+  return out;
 }
 
 }  // namespace
 
-string find_empirical(const string& compound) { return FormulaReader(compound).empirical(); }
+parse_error::parse_error(const string& routine, size_t offset, const string& reason)
+    : invalid_argument(position_message(routine, offset, reason)),
+      offset_(offset),
+      reason_(reason) {}
 
-string empirical_formula(const map<string, double>& composition, double tolerance) {
-  if (!(tolerance > 0.0 && tolerance < 0.5)) {
-    refuse("the tolerance must lie between 0 and 0.5, not " + shown(tolerance));
-  }
-  if (composition.empty()) refuse("the composition is empty");
-
-  // Amounts first; once the smallest is known, each becomes its ratio to it.
-  vector<double> ratios;
-  ratios.reserve(composition.size());
-  double lowest = numeric_limits<double>::infinity();
-  const string* scarcest = nullptr;
-  for (const auto& [symbol, share] : composition) {
-    double weight;
-    try {
-      weight = Element::getWeight(symbol);
-    } catch (const out_of_range&) {
-      refuse("unknown element symbol \"" + symbol + "\"");
-    }
-    if (!(share > 0.0) || !isfinite(share)) {
-      refuse("the share of " + symbol + " must be a positive finite number");
-    }
-    ratios.push_back(share / weight);
-    if (ratios.back() < lowest) {
-      lowest = ratios.back();
-      scarcest = &symbol;
-    }
-  }
-
-  constexpr int kMaxMultiplier = 100;
-  // Counts stay below 2^53, where doubles still tell whole numbers apart.
-  constexpr double kLargestRatio = 9007199254740992.0 / kMaxMultiplier;
-  auto symbol = composition.begin();
-  for (double& ratio : ratios) {
-    ratio = ratio / lowest;
-    if (!(ratio < kLargestRatio)) {
-      throw domain_error("empirical_formula: " + symbol->first + " is too abundant beside " +
-                         *scarcest + " for a formula in whole numbers");
-    }
-    ++symbol;
-  }
-
-  for (int m = 1; m <= kMaxMultiplier; ++m) {
-    const bool whole = all_of(ratios.begin(), ratios.end(),
-                              [&](double r) { return near_whole(r * m, tolerance); });
-    if (!whole) continue;
-    vector<Term> terms;
-    terms.reserve(ratios.size());
-    symbol = composition.begin();
-    for (const double r : ratios) {
-      terms.push_back(
-          Term{symbol->first.data(), symbol->first.size(), static_cast<Count>(nearbyint(r * m))});
-      ++symbol;
-    }
-    return hill_formula(terms.data(), terms.data() + terms.size());
-  }
-  throw domain_error("empirical_formula: no multiplier up to 100 brings every ratio within " +
-                     shown(tolerance) + " of a whole number");
+Species read_species(string_view text, const string& routine) {
+  FormulaReader reader(text, routine, true);
+  reader.read();
+  return species_of(reader);
 }
+
+map<string, uint64_t> element_counts(const string& formula) {
+  FormulaReader reader(formula, "element_counts", false);
+  reader.read();
+  return species_of(reader).counts;
+}
+
+string hill_formula(const Species& species, bool reduce) {
+  vector<Term> terms;
+  terms.reserve(species.counts.size());
+  for (const auto& [symbol, count] : species.counts) {
+    terms.push_back(Term{symbol.data(), symbol.size(), count});
+  }
+  string out = hill_formula(terms.data(), terms.data() + terms.size(), reduce);
+  if (!reduce && species.charge != 0) {
+    out += '^';
+    const uint64_t magnitude = species.charge < 0 ? 0 - static_cast<uint64_t>(species.charge)
+                                                  : static_cast<uint64_t>(species.charge);
+    if (magnitude != 1) out += to_string(magnitude);
+    out += species.charge < 0 ? '-' : '+';
+  }
+  return out;
+}
+
+double molar_mass(const Species& species) {
+  double mass = 0.0;
+  for (const auto& [symbol, count] : species.counts) {
+    mass = mass + static_cast<double>(count) * Element::getWeight(symbol);
+  }
+  return mass - static_cast<double>(species.charge) * kElectronMass;
+}
+
+double molar_mass(const string& formula) { return molar_mass(read_species(formula, "molar_mass")); }
+
+vector<ElementShare> mass_composition(const Species& species) {
+  vector<ElementShare> rows;
+  rows.reserve(species.counts.size());
+  double total = 0.0;
+  for (const auto& [symbol, count] : species.counts) {
+    const double mass = static_cast<double>(count) * Element::getWeight(symbol);
+    total = total + mass;
+    rows.push_back(ElementShare{symbol, count, mass, 0.0});
+  }
+  for (ElementShare& row : rows) row.percent = 100.0 * row.mass / total;
+  // Hill order: carbon first and hydrogen next when there is carbon.
+  const auto named = [&](const char* symbol) {
+    return find_if(rows.begin(), rows.end(),
+                   [&](const ElementShare& r) { return r.symbol == symbol; });
+  };
+  const auto carbon = named("C");
+  if (carbon != rows.end()) {
+    rotate(rows.begin(), carbon, carbon + 1);
+    const auto hydrogen = named("H");
+    if (hydrogen != rows.end()) rotate(rows.begin() + 1, hydrogen, hydrogen + 1);
+  }
+  return rows;
+}
+
+vector<ElementShare> mass_composition(const string& formula) {
+  return mass_composition(read_species(formula, "mass_composition"));
+}
+
+}  // namespace stoich
