@@ -1,15 +1,36 @@
 #include "number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <system_error>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "number_text_portable.h"
+
+// libstdc++ and MSVC announce floating-point to_chars with the feature macro;
+// libc++ before 17 (Emscripten's among them) has it only for integers and
+// leaves the macro undefined.
+#if defined(__cpp_lib_to_chars) && !defined(STOICHIOMETRY_PORTABLE_NUMBER_TEXT)
+#define STOICHIOMETRY_NUMBER_TEXT_TO_CHARS 1
+#else
+#define STOICHIOMETRY_NUMBER_TEXT_TO_CHARS 0
+#endif
 
 namespace stoich {
 
+#if STOICHIOMETRY_NUMBER_TEXT_TO_CHARS
+
 std::string fixed(double x, int decimals) {
-  char buf[400];
-  const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-  return std::string(buf, static_cast<std::size_t>(n));
+  // printf's rule: a negative precision is taken as absent, that is 6.
+  if (decimals < 0) decimals = 6;
+  // Sign, up to 309 integer digits, the point and the decimals.
+  std::string out(312 + static_cast<std::size_t>(decimals), '\0');
+  char* const first = &out[0];
+  const auto r = std::to_chars(first, first + out.size(), x, std::chars_format::fixed, decimals);
+  out.resize(static_cast<std::size_t>(r.ptr - first));
+  return out;
 }
 
 std::string shortest(double x) {
@@ -23,4 +44,214 @@ std::string general6(double x) {
                      std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6).ptr);
 }
 
+#else
+
+std::string fixed(double x, int decimals) { return portable::fixed(x, decimals); }
+std::string shortest(double x) { return portable::shortest(x); }
+std::string general6(double x) { return portable::general6(x); }
+
+#endif
+
+namespace portable {
+namespace {
+
+// A finite positive double rounded to `count` significant decimal digits:
+// d1.d2d3... x 10^exponent, the digits as characters.
+struct Decimal {
+  char digits[24];
+  int count;
+  int exponent;
+};
+
+// printf's %e rounds correctly (to nearest, ties to even, on the exact binary
+// value) in glibc and in musl, which Emscripten uses. Only the digits and the
+// exponent are taken from its text, so the locale's decimal point does not
+// matter.
+Decimal rounded(double magnitude, int count) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*e", count - 1, magnitude);
+  Decimal d{};
+  const char* p = buf;
+  for (; *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
+  }
+  d.exponent = static_cast<int>(std::strtol(p + 1, nullptr, 10));
+  return d;
+}
+
+// The double nearest to the decimal, read back by strtod (correctly rounded
+// too). Written as an integer and a power of ten, so again no decimal point.
+double read_back(const Decimal& d) {
+  char buf[48];
+  std::memcpy(buf, d.digits, static_cast<std::size_t>(d.count));
+  buf[d.count] = 'e';
+  const std::string power = std::to_string(d.exponent - (d.count - 1));
+  std::memcpy(buf + d.count + 1, power.c_str(), power.size() + 1);
+  return std::strtod(buf, nullptr);
+}
+
+// The next decimal of the same number of digits, up or down.
+Decimal step(Decimal d, bool up) {
+  int i = d.count - 1;
+  if (up) {
+    for (; i >= 0 && d.digits[i] == '9'; --i) d.digits[i] = '0';
+    if (i >= 0) {
+      ++d.digits[i];
+    } else {  // 9.99 to 10.0: one place up
+      d.digits[0] = '1';
+      ++d.exponent;
+    }
+  } else {
+    for (; i > 0 && d.digits[i] == '0'; --i) d.digits[i] = '9';
+    --d.digits[i];             // the first digit is never 0
+    if (d.digits[0] == '0') {  // 1.00 to 0.999: the digits below are finer
+      for (int j = 0; j < d.count; ++j) d.digits[j] = '9';
+      --d.exponent;
+    }
+  }
+  return d;
+}
+
+// The decimal of `count` digits nearest to `magnitude` among those that read
+// back as it, if there is one. The nearest of all is printf's; when that one
+// misses (the gap to the next double below a power of two is half the gap
+// above), the only other candidate is its neighbour on the far side.
+bool nearest_reading_back(double magnitude, int count, Decimal& out) {
+  out = rounded(magnitude, count);
+  const double back = read_back(out);
+  if (back == magnitude) return true;
+  out = step(out, back < magnitude);
+  return read_back(out) == magnitude;
+}
+
+// The fewest digits that read back, and of those the nearest: what Ryu and
+// std::to_chars give. A decimal of n digits is one of n + 1 digits too, so
+// "some decimal of n digits reads back" holds from some n on, and 17 always
+// does: bisect.
+Decimal shortest_digits(double magnitude) {
+  Decimal best{};
+  int low = 1;
+  int high = 17;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    Decimal d;
+    if (nearest_reading_back(magnitude, mid, d)) {
+      best = d;
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  if (best.count == 0) best = rounded(magnitude, 17);
+  while (best.count > 1 && best.digits[best.count - 1] == '0') --best.count;
+  return best;
+}
+
+void append_scientific(std::string& out, const Decimal& d) {
+  out += d.digits[0];
+  if (d.count > 1) {
+    out += '.';
+    out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+  }
+  out += d.exponent < 0 ? "e-" : "e+";
+  const int e = std::abs(d.exponent);
+  if (e < 10) out += '0';
+  out += std::to_string(e);
+}
+
+// The digits placed around the point, without an exponent; zeros fill in
+// between the digits and the point.
+void append_positional(std::string& out, const Decimal& d) {
+  if (d.exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+    out.append(d.digits, static_cast<std::size_t>(d.count));
+    return;
+  }
+  const int whole = d.exponent + 1;
+  if (whole >= d.count) {
+    out.append(d.digits, static_cast<std::size_t>(d.count));
+    out.append(static_cast<std::size_t>(whole - d.count), '0');
+    return;
+  }
+  out.append(d.digits, static_cast<std::size_t>(whole));
+  out += '.';
+  out.append(d.digits + whole, static_cast<std::size_t>(d.count - whole));
+}
+
+// inf, nan and zeros, with their sign, as printf and to_chars write them;
+// false for other values.
+bool special(double x, std::string& out) {
+  if (std::isfinite(x) && x != 0.0) return false;
+  out = std::signbit(x) ? "-" : "";
+  out += std::isnan(x) ? "nan" : std::isinf(x) ? "inf" : "0";
+  return true;
+}
+
+}  // namespace
+
+std::string fixed(double x, int decimals) {
+  char buf[512];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  std::string out;
+  if (n < static_cast<int>(sizeof buf)) {
+    out.assign(buf, static_cast<std::size_t>(n));
+  } else {
+    out.resize(static_cast<std::size_t>(n));
+    std::snprintf(&out[0], out.size() + 1, "%.*f", decimals, x);
+  }
+  // printf writes the locale's decimal point (one byte or more) after the
+  // integer digits: make it ".".
+  if (!std::isfinite(x)) return out;
+  std::size_t point = out[0] == '-' ? 1 : 0;
+  while (point < out.size() && out[point] >= '0' && out[point] <= '9') ++point;
+  std::size_t after = point;
+  while (after < out.size() && !(out[after] >= '0' && out[after] <= '9')) ++after;
+  if (point < out.size() && out.compare(point, after - point, ".") != 0) {
+    out.replace(point, after - point, ".");
+  }
+  return out;
+}
+
+std::string shortest(double x) {
+  std::string out;
+  if (special(x, out)) return out;
+  out = std::signbit(x) ? "-" : "";
+  const Decimal d = shortest_digits(std::fabs(x));
+  // Positional or scientific, whichever is shorter, positional on a tie.
+  std::string sci;
+  append_scientific(sci, d);
+  std::string pos;
+  if (d.exponent + 1 <= static_cast<int>(sci.size())) {  // otherwise too long to win
+    if (d.exponent + 1 >= d.count) {
+      // A whole number is written out in full, as printf's %.0f would: past
+      // 2^53 its digits beyond the shortest ones need not be zeros.
+      char buf[32];
+      const int n = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(x));
+      pos.assign(buf, static_cast<std::size_t>(n));
+    } else {
+      append_positional(pos, d);
+    }
+  }
+  out += !pos.empty() && pos.size() <= sci.size() ? pos : sci;
+  return out;
+}
+
+std::string general6(double x) {
+  std::string out;
+  if (special(x, out)) return out;
+  out = std::signbit(x) ? "-" : "";
+  // %g: six significant digits, then scientific when the exponent is below
+  // -4 or at least 6, positional otherwise; trailing zeros dropped.
+  Decimal d = rounded(std::fabs(x), 6);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  if (d.exponent < -4 || d.exponent >= 6) {
+    append_scientific(out, d);
+  } else {
+    append_positional(out, d);
+  }
+  return out;
+}
+
+}  // namespace portable
 }  // namespace stoich

@@ -1,0 +1,220 @@
+// The number text: the texts themselves for the values that matter, and the
+// portable path (printf and strtod) held against std::to_chars, value by
+// value, over the edges of the double range and about a million others.
+#include "number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "number_text_portable.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double from_bits(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+std::string bits_of(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(bits));
+  return buf;
+}
+
+struct Texts {
+  const char* name;
+  double x;
+  const char* fixed3;
+  const char* shortest;
+  const char* general6;
+};
+
+void PrintTo(const Texts& c, std::ostream* os) { *os << c.name; }
+
+class NumberText : public ::testing::TestWithParam<Texts> {};
+
+TEST_P(NumberText, WritesTheSameTextOnBothPaths) {
+  const Texts& c = GetParam();
+  const std::string where = std::string(c.name) + " (" + bits_of(c.x) + ")";
+  EXPECT_EQ(stoich::fixed(c.x, 3), c.fixed3) << where;
+  EXPECT_EQ(stoich::shortest(c.x), c.shortest) << where;
+  EXPECT_EQ(stoich::general6(c.x), c.general6) << where;
+  EXPECT_EQ(stoich::portable::fixed(c.x, 3), c.fixed3) << where << ", portable";
+  EXPECT_EQ(stoich::portable::shortest(c.x), c.shortest) << where << ", portable";
+  EXPECT_EQ(stoich::portable::general6(c.x), c.general6) << where << ", portable";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberText,
+    ::testing::Values(
+        Texts{"Zero", 0.0, "0.000", "0", "0"}, Texts{"NegativeZero", -0.0, "-0.000", "-0", "-0"},
+        Texts{"Inf", kInf, "inf", "inf", "inf"},
+        Texts{"NegativeInf", -kInf, "-inf", "-inf", "-inf"},
+        Texts{"NaN", kNaN, "nan", "nan", "nan"},
+        Texts{"NegativeNaN", -kNaN, "-nan", "-nan", "-nan"},
+        Texts{"GlucoseMass", 180.15588, "180.156", "180.15588", "180.156"},
+        Texts{"OneTenth", 0.1, "0.100", "0.1", "0.1"},
+        Texts{"TiedThousandthBelow", 1.0005, "1.000", "1.0005", "1.0005"},
+        Texts{"TiedEighth", 0.0625, "0.062", "0.0625", "0.0625"},
+        Texts{"SmallNegative", -0.0004, "-0.000", "-4e-04", "-0.0004"},
+        Texts{"HundredThousand", 1e5, "100000.000", "1e+05", "100000"},
+        Texts{"Million", 1e6, "1000000.000", "1e+06", "1e+06"},
+        Texts{"SixNines", 999999.5, "999999.500", "999999.5", "1e+06"},
+        Texts{"SixDigits", 123456.0, "123456.000", "123456", "123456"},
+        Texts{"Thousandth", 0.001, "0.001", "0.001", "0.001"},
+        Texts{"TenThousandth", 1e-4, "0.000", "1e-04", "0.0001"},
+        Texts{"HundredThousandth", 1e-5, "0.000", "1e-05", "1e-05"},
+        Texts{"PowerOfTen22", 1e22, "10000000000000000000000.000", "1e+22", "1e+22"},
+        Texts{"TwoTo53", 9007199254740992.0, "9007199254740992.000", "9007199254740992",
+              "9.0072e+15"},
+        Texts{"TwoTo60", 1152921504606846976.0, "1152921504606846976.000", "1152921504606846976",
+              "1.15292e+18"},
+        Texts{"Max", std::numeric_limits<double>::max(),
+              "179769313486231570814527423731704356798070567525844996598917476803157260780028538760"
+              "589558632766878171540458953514382464234321326889464182768467546703537516986049910576"
+              "551282076245490090389328944075868508455133942304583236903222948165808559332123348274"
+              "797826204144723168738177180919299881250404026184124858368.000",
+              "1.7976931348623157e+308", "1.79769e+308"},
+        Texts{"SmallestNormal", std::numeric_limits<double>::min(), "0.000",
+              "2.2250738585072014e-308", "2.22507e-308"},
+        Texts{"SmallestSubnormal", std::numeric_limits<double>::denorm_min(), "0.000", "5e-324",
+              "4.94066e-324"},
+        Texts{"LargestSubnormal", from_bits(0x000fffffffffffffu), "0.000", "2.225073858507201e-308",
+              "2.22507e-308"},
+        Texts{"SeventeenDigits", 0.30000000000000004, "0.300", "0.30000000000000004", "0.3"},
+        Texts{"RatioOfSearch", 2.33, "2.330", "2.33", "2.33"}),
+    [](const ::testing::TestParamInfo<Texts>& info) { return std::string(info.param.name); });
+
+TEST(NumberText, FixedTakesAnyNumberOfDecimals) {
+  EXPECT_EQ(stoich::fixed(2.5, 0), "2");
+  EXPECT_EQ(stoich::fixed(3.5, 0), "4");
+  EXPECT_EQ(stoich::fixed(0.1, 30), "0.100000000000000005551115123126");
+  EXPECT_EQ(stoich::fixed(1.0, 600), "1." + std::string(600, '0'));
+  EXPECT_EQ(stoich::portable::fixed(1.0, 600), "1." + std::string(600, '0'));
+  EXPECT_EQ(stoich::fixed(1e300, 600), stoich::portable::fixed(1e300, 600));
+  EXPECT_EQ(stoich::fixed(1.5, -1), "1.500000") << "a negative count reads as printf's default";
+  EXPECT_EQ(stoich::portable::fixed(1.5, -1), "1.500000");
+}
+
+#if defined(__cpp_lib_to_chars)
+
+// Compares the portable path with std::to_chars on each value given, and
+// names the first few that differ.
+class AgainstToChars : public ::testing::Test {
+ protected:
+  void check(double x) {
+    ++checked_;
+    char buf[64];
+    const std::string shortest(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+    const std::string general6(
+        buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6).ptr);
+    report(x, "shortest", stoich::portable::shortest(x), shortest);
+    report(x, "general6", stoich::portable::general6(x), general6);
+  }
+
+  void check_fixed(double x, int decimals) {
+    ++checked_;
+    std::vector<char> buf(330 + static_cast<std::size_t>(decimals));
+    const auto r =
+        std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
+    report(x, ("fixed " + std::to_string(decimals)).c_str(), stoich::portable::fixed(x, decimals),
+           std::string(buf.data(), r.ptr));
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(mismatches_, 0) << mismatches_ << " of " << checked_ << " checks differ";
+  }
+
+ private:
+  void report(double x, const char* what, const std::string& got, const std::string& want) {
+    if (got == want) return;
+    if (++mismatches_ <= 10) {
+      ADD_FAILURE() << what << " of " << bits_of(x) << ": portable \"" << got << "\", to_chars \""
+                    << want << "\"";
+    }
+  }
+
+  long checked_ = 0;
+  long mismatches_ = 0;
+};
+
+TEST_F(AgainstToChars, PowersOfTenAndTwoAndTheirNeighbours) {
+  std::vector<double> centres;
+  for (int e = -323; e <= 308; ++e)
+    centres.push_back(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr));
+  for (int e = -1074; e <= 1023; ++e) centres.push_back(std::ldexp(1.0, e));
+  for (double c : centres) {
+    double below = c;
+    double above = c;
+    for (int i = 0; i < 4; ++i) {
+      check(below);
+      check(above);
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, kInf);
+    }
+    check(-c);
+  }
+}
+
+TEST_F(AgainstToChars, SubnormalsAndTheEdgesOfTheRange) {
+  for (std::uint64_t bits = 1; bits < 5000; ++bits) check(from_bits(bits));
+  for (std::uint64_t bits = 0x000fffffffffffffu - 5000; bits <= 0x0010000000001000u; ++bits) {
+    check(from_bits(bits));
+  }
+  for (std::uint64_t bits = 0x7fefffffffffffffu - 5000; bits <= 0x7fefffffffffffffu; ++bits) {
+    check(from_bits(bits));
+  }
+}
+
+TEST_F(AgainstToChars, RandomBitPatterns) {
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 250000; ++i) {
+    const double x = from_bits(random());
+    if (!std::isnan(x)) check(x);
+  }
+}
+
+// What people type and what sums of atomic weights give: few digits, at
+// every scale, and whole numbers past 2^53, where the shortest digits run
+// out before the integer does.
+TEST_F(AgainstToChars, ShortDecimalsAndLargeWholeNumbers) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::int64_t> mantissa(1, 9999999);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  for (int i = 0; i < 100000; ++i) {
+    check(std::stod(std::to_string(mantissa(random)) + "e" + std::to_string(exponent(random))));
+  }
+  std::uniform_real_distribution<double> magnitude(15.0, 23.0);
+  for (int i = 0; i < 100000; ++i) check(std::nearbyint(std::pow(10.0, magnitude(random))));
+}
+
+TEST_F(AgainstToChars, FixedAtEveryCommonNumberOfDecimals) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> magnitude(-12.0, 25.0);
+  for (int i = 0; i < 100000; ++i) {
+    const double x = std::pow(10.0, magnitude(random)) * (i % 2 ? -1 : 1);
+    check_fixed(x, i % 21);
+    check_fixed(from_bits(random()), i % 7);
+  }
+  for (double tie : {0.5, 1.5, 2.5, 0.125, 0.375, 1.0005, 2.675, 1e-7}) {
+    for (int d = 0; d < 12; ++d) check_fixed(tie, d);
+  }
+}
+
+#endif  // __cpp_lib_to_chars
+
+}  // namespace
