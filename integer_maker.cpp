@@ -8,6 +8,9 @@
 #include <iostream>
 #include <limits>
 #include <locale>
+#include <string>
+
+#include "number_text.h"
 
 using namespace std;
 
@@ -83,11 +86,12 @@ class Trace {
     memcpy(&bits, &value, sizeof bits);
     Memo& m = memo_[(bits * 0x9E3779B97F4A7C15u) >> 56];
     if (m.length == 0 || m.bits != bits) {
-      // Identical to the stream's default notation: %g with six digits in the
-      // "C" locale.
-      const auto r = to_chars(m.text, m.text + sizeof m.text, value, chars_format::general, 6);
+      // The stream's default notation, as general6 writes it on every
+      // platform (at most 13 characters).
+      const string text = stoich::general6(value);
+      memcpy(m.text, text.data(), text.size());
       m.bits = bits;
-      m.length = static_cast<uint8_t>(r.ptr - m.text);
+      m.length = static_cast<uint8_t>(text.size());
     }
     memcpy(out, m.text, m.length);
     return out + m.length;
