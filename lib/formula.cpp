@@ -264,8 +264,8 @@ class FormulaReader {
         }
       }
       if (i == s_.size() || (s_[i] != '+' && s_[i] != '-')) {
-        fail(i == s_.size() ? open : i, "a charge with no sign: write it as " +
-                                            string(c == '^' ? "^2+ or ^-" : "{2+} or {-}"));
+        fail(i, "a charge with no sign: write it as " +
+                    string(c == '^' ? "^2+ or ^-" : "{2+} or {-}"));
       }
       const int64_t sign = s_[i] == '+' ? 1 : -1;
       ++i;
@@ -493,6 +493,7 @@ string hill_formula(const Species& species, bool reduce) {
     terms.push_back(Term{symbol.data(), symbol.size(), count});
   }
   string out = hill_formula(terms.data(), terms.data() + terms.size(), reduce);
+  if (species.counts.empty()) out = "e";  // the electron, the one species without atoms
   if (!reduce && species.charge != 0) {
     out += '^';
     const uint64_t magnitude = species.charge < 0 ? 0 - static_cast<uint64_t>(species.charge)
