@@ -131,8 +131,10 @@ class AgainstToChars : public ::testing::Test {
     std::vector<char> buf(330 + static_cast<std::size_t>(decimals));
     const auto r =
         std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
-    report(x, ("fixed " + std::to_string(decimals)).c_str(), stoich::portable::fixed(x, decimals),
-           std::string(buf.data(), r.ptr));
+    const std::string want(buf.data(), r.ptr);
+    const std::string what = "fixed " + std::to_string(decimals);
+    report(x, what.c_str(), stoich::fixed(x, decimals), want);
+    report(x, (what + ", portable").c_str(), stoich::portable::fixed(x, decimals), want);
   }
 
   void TearDown() override {
