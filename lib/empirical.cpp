@@ -139,7 +139,7 @@ Analysis check_analysis(const string& formula, const map<string, double>& found,
                           shortest(value));
     }
     if (none_of(shares.begin(), shares.end(),
-                [&](const ElementShare& s) { return s.symbol == symbol; })) {
+                [&symbol = symbol](const ElementShare& s) { return s.symbol == symbol; })) {
       refuse(routine, formula + " holds no " + symbol);
     }
   }
