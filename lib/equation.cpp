@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <map>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -338,6 +338,7 @@ class EquationReader {
 // column per term, reactants positive and products negative, so that the
 // coefficients that balance are the vectors x > 0 with rows . x = 0.
 struct System {
+  vector<string_view> symbols;  // the element of each row but the charge's
   size_t rows = 0;
   size_t cols = 0;
   size_t charge_row = SIZE_MAX;  // SIZE_MAX where no species is charged
@@ -348,35 +349,82 @@ struct System {
 };
 
 System build_system(const Equation& eq, bool with_charge) {
-  map<string_view, size_t> row_of;
+  System m;
+  // Rows in order of first appearance; a linear search is quicker than a map
+  // for the few elements of an equation, and never more than 118 long.
+  vector<size_t> rows_of_counts;
   bool charged = false;
   for (const Term& t : eq.terms) {
-    for (const auto& entry : t.species.counts) row_of.emplace(entry.first, 0);
+    for (const auto& entry : t.species.counts) {
+      const auto found = find(m.symbols.begin(), m.symbols.end(), string_view(entry.first));
+      rows_of_counts.push_back(static_cast<size_t>(found - m.symbols.begin()));
+      if (found == m.symbols.end()) m.symbols.push_back(entry.first);
+    }
     charged = charged || t.species.charge != 0;
   }
-  System m;
-  size_t r = 0;
-  for (auto& entry : row_of) entry.second = r++;
-  m.rows = row_of.size();
+  m.rows = m.symbols.size();
   if (charged && with_charge) m.charge_row = m.rows++;
   m.cols = eq.terms.size();
   m.a.assign(m.rows * m.cols, 0);
+  size_t next = 0;
   for (size_t c = 0; c < m.cols; ++c) {
     const Term& t = eq.terms[c];
     const Wide sign = t.side == Side::reactant ? 1 : -1;
-    for (const auto& [symbol, count] : t.species.counts) {
-      m.at(row_of.find(symbol)->second, c) = sign * static_cast<Wide>(count);
+    for (const auto& entry : t.species.counts) {
+      m.at(rows_of_counts[next++], c) = sign * static_cast<Wide>(entry.second);
     }
     if (m.charge_row != SIZE_MAX) m.at(m.charge_row, c) = sign * t.species.charge;
   }
   return m;
 }
 
+// The working of the elimination, first in 64-bit integers, which are
+// several times quicker, and again in 128-bit ones when those overflow.
+struct Narrow {
+  using Int = int64_t;
+  struct Overflow {};  // retry wider
+  static bool mul(Int a, Int b, Int& out) {
+    return !__builtin_mul_overflow(a, b, &out) && out != numeric_limits<Int>::min();
+  }
+  static bool sub(Int a, Int b, Int& out) {
+    return !__builtin_sub_overflow(a, b, &out) && out != numeric_limits<Int>::min();
+  }
+  static uint64_t magnitude(Int v) {
+    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  }
+  static uint64_t gcd(uint64_t a, uint64_t b) { return std::gcd(a, b); }
+  [[noreturn]] static void overflow() { throw Overflow{}; }
+};
+
+struct Broad {
+  using Int = Wide;
+  static bool mul(Int a, Int b, Int& out) { return stoich::mul(a, b, out); }
+  static bool sub(Int a, Int b, Int& out) { return stoich::sub(a, b, out); }
+  static UWide magnitude(Int v) { return stoich::magnitude(v); }
+  static UWide gcd(UWide a, UWide b) { return gcd_of(a, b); }
+  [[noreturn]] static void overflow() {
+    stoich::overflow("the working numbers grow beyond 127 bits");
+  }
+};
+
+template <class A>
+struct Matrix {
+  using Int = typename A::Int;
+  size_t rows = 0;
+  size_t cols = 0;
+  vector<Int> a;  // row-major
+
+  Int& at(size_t r, size_t c) { return a[r * cols + c]; }
+  Int at(size_t r, size_t c) const { return a[r * cols + c]; }
+};
+
 // Reduced row echelon form, fraction-free: each step replaces a row by a
 // whole combination of it and the pivot row, then divides it by the greatest
 // common divisor of its entries, which keeps the numbers as small as they
 // can be. Returns the pivot column of each of the first rank rows.
-vector<size_t> eliminate(System& m) {
+template <class A>
+vector<size_t> eliminate(Matrix<A>& m) {
+  using Int = typename A::Int;
   vector<size_t> pivots;
   size_t rank = 0;
   for (size_t col = 0; col < m.cols && rank < m.rows; ++col) {
@@ -384,7 +432,7 @@ vector<size_t> eliminate(System& m) {
     size_t best = SIZE_MAX;
     for (size_t r = rank; r < m.rows; ++r) {
       if (m.at(r, col) != 0 &&
-          (best == SIZE_MAX || magnitude(m.at(r, col)) < magnitude(m.at(best, col)))) {
+          (best == SIZE_MAX || A::magnitude(m.at(r, col)) < A::magnitude(m.at(best, col)))) {
         best = r;
       }
     }
@@ -394,22 +442,24 @@ vector<size_t> eliminate(System& m) {
                   m.a.begin() + static_cast<ptrdiff_t>((best + 1) * m.cols),
                   m.a.begin() + static_cast<ptrdiff_t>(rank * m.cols));
     }
-    const Wide pivot = m.at(rank, col);
+    const Int pivot = m.at(rank, col);
+    const Int* const pivot_row = &m.a[rank * m.cols];
     for (size_t r = 0; r < m.rows; ++r) {
-      const Wide entry = m.at(r, col);
+      const Int entry = m.at(r, col);
       if (r == rank || entry == 0) continue;
-      const Wide g = static_cast<Wide>(gcd_of(magnitude(pivot), magnitude(entry)));
-      const Wide keep = pivot / g, take = entry / g;
-      UWide row_gcd = 0;
+      const Int g = static_cast<Int>(A::gcd(A::magnitude(pivot), A::magnitude(entry)));
+      const Int keep = pivot / g, take = entry / g;
+      Int* const row = &m.a[r * m.cols];
+      auto row_gcd = A::magnitude(0);
       for (size_t c = 0; c < m.cols; ++c) {
-        Wide x, y;
-        if (!mul(m.at(r, c), keep, x) || !mul(m.at(rank, c), take, y) || !sub(x, y, m.at(r, c))) {
-          overflow("the working numbers grow beyond 127 bits");
+        Int x, y;
+        if (!A::mul(row[c], keep, x) || !A::mul(pivot_row[c], take, y) || !A::sub(x, y, row[c])) {
+          A::overflow();
         }
-        if (row_gcd != 1) row_gcd = gcd_of(row_gcd, magnitude(m.at(r, c)));
+        if (row_gcd != 1) row_gcd = A::gcd(row_gcd, A::magnitude(row[c]));
       }
       if (row_gcd > 1) {
-        for (size_t c = 0; c < m.cols; ++c) m.at(r, c) /= static_cast<Wide>(row_gcd);
+        for (size_t c = 0; c < m.cols; ++c) row[c] /= static_cast<Int>(row_gcd);
       }
     }
     pivots.push_back(col);
@@ -424,34 +474,35 @@ using Solution = vector<pair<size_t, Wide>>;
 
 // A basis of the solutions, one vector for each free column, each with
 // greatest common divisor 1 and a positive entry at its free column.
-vector<Solution> null_space(const System& m, const vector<size_t>& pivots) {
+template <class A>
+vector<Solution> null_space(const Matrix<A>& m, const vector<size_t>& pivots) {
+  using Int = typename A::Int;
   vector<bool> is_pivot(m.cols, false);
   for (size_t c : pivots) is_pivot[c] = true;
   vector<Solution> basis;
+  vector<Int> num(pivots.size()), den(pivots.size());
   for (size_t f = 0; f < m.cols; ++f) {
     if (is_pivot[f]) continue;
     // x[pivot k] / x[f] = -a[k][f] / a[k][pivot k], each reduced; x[f] is the
     // least common multiple of the denominators.
-    vector<Wide> num(pivots.size()), den(pivots.size());
-    Wide lcm = 1;
+    Int lcm = 1;
     for (size_t k = 0; k < pivots.size(); ++k) {
-      Wide n = -m.at(k, f), d = m.at(k, pivots[k]);
+      Int n = -m.at(k, f), d = m.at(k, pivots[k]);
       if (d < 0) n = -n, d = -d;
-      const Wide g = n == 0 ? d : static_cast<Wide>(gcd_of(magnitude(n), magnitude(d)));
+      const Int g = n == 0 ? d : static_cast<Int>(A::gcd(A::magnitude(n), A::magnitude(d)));
       num[k] = n / g;
       den[k] = d / g;
-      const Wide step =
-          den[k] / static_cast<Wide>(gcd_of(static_cast<UWide>(lcm), static_cast<UWide>(den[k])));
-      if (!mul(lcm, step, lcm)) overflow("the working numbers grow beyond 127 bits");
+      const Int step = den[k] / static_cast<Int>(A::gcd(A::magnitude(lcm), A::magnitude(den[k])));
+      if (!A::mul(lcm, step, lcm)) A::overflow();
     }
     Solution x{{f, lcm}};
-    UWide g = static_cast<UWide>(lcm);
+    auto g = A::magnitude(lcm);
     for (size_t k = 0; k < pivots.size(); ++k) {
       if (num[k] == 0) continue;
-      Wide v;
-      if (!mul(num[k], lcm / den[k], v)) overflow("the working numbers grow beyond 127 bits");
+      Int v;
+      if (!A::mul(num[k], lcm / den[k], v)) A::overflow();
       x.emplace_back(pivots[k], v);
-      g = gcd_of(g, magnitude(v));
+      g = A::gcd(g, A::magnitude(v));
     }
     if (g > 1) {
       for (auto& entry : x) entry.second /= static_cast<Wide>(g);
@@ -460,6 +511,26 @@ vector<Solution> null_space(const System& m, const vector<size_t>& pivots) {
     basis.push_back(std::move(x));
   }
   return basis;
+}
+
+template <class A>
+vector<Solution> solve_in(const System& counts) {
+  Matrix<A> m;
+  m.rows = counts.rows;
+  m.cols = counts.cols;
+  m.a.assign(counts.a.begin(), counts.a.end());  // checked to fit, where narrower
+  return null_space(m, eliminate(m));
+}
+
+// A basis of the coefficients that conserve every row of `counts`.
+vector<Solution> solve(const System& counts) {
+  if (all_of(counts.a.begin(), counts.a.end(), fits_int64)) {
+    try {
+      return solve_in<Narrow>(counts);
+    } catch (const Narrow::Overflow&) {
+    }
+  }
+  return solve_in<Broad>(counts);
 }
 
 // A reaction written from signed coefficients: a term with a negative one
@@ -490,31 +561,23 @@ string listed(const vector<string>& names) {
   return out;
 }
 
-// Whether rows . x = 0 for every element and the charge, counted afresh from
-// the species.
-bool conserves(const Equation& eq, const vector<int64_t>& x) {
-  map<string_view, Wide> total;
-  Wide charge = 0;
-  for (size_t c = 0; c < eq.terms.size(); ++c) {
-    const Term& t = eq.terms[c];
-    const Wide sign = t.side == Side::reactant ? 1 : -1;
-    for (const auto& [symbol, count] : t.species.counts) {
-      Wide term, sum;
-      Wide& acc = total[symbol];
-      if (!mul(sign * x[c], static_cast<Wide>(count), term) || !add(acc, term, sum)) {
+// Whether rows . x = 0 for every element and the charge, in a system as
+// build_system made it from the counts.
+bool conserves(const System& m, const vector<int64_t>& x) {
+  for (size_t r = 0; r < m.rows; ++r) {
+    Wide total = 0;
+    for (size_t c = 0; c < m.cols; ++c) {
+      Wide term;
+      if (!mul(m.at(r, c), x[c], term) || !add(total, term, total)) {
+        const string what =
+            r == m.charge_row ? string("the total charge") : "the total of " + string(m.symbols[r]);
         throw equation_error(equation_error::Kind::overflow,
-                             "balance: the total of " + string(symbol) + " is beyond 127 bits", {});
+                             "balance: " + what + " is beyond 127 bits", {});
       }
-      acc = sum;
     }
-    Wide term;
-    if (!mul(sign * x[c], t.species.charge, term) || !add(charge, term, charge)) {
-      throw equation_error(equation_error::Kind::overflow,
-                           "balance: the total charge is beyond 127 bits", {});
-    }
+    if (total != 0) return false;
   }
-  if (charge != 0) return false;
-  return all_of(total.begin(), total.end(), [](const auto& e) { return e.second == 0; });
+  return true;
 }
 
 // Where there is no single answer, says why.
@@ -527,7 +590,7 @@ bool conserves(const Equation& eq, const vector<int64_t>& x) {
     if (charged) {
       // Is it only the charge that cannot be conserved?
       System elements = build_system(eq, false);
-      if (eliminate(elements).size() < n) {
+      if (!solve(elements).empty()) {
         throw equation_error(Kind::no_solution,
                              "balance: no solution: the elements can be conserved, but not "
                              "together with the charge",
@@ -621,7 +684,7 @@ bool is_balanced(const Equation& equation) {
   vector<int64_t> written;
   written.reserve(equation.terms.size());
   for (const Term& t : equation.terms) written.push_back(t.coefficient == 0 ? 1 : t.coefficient);
-  return conserves(equation, written);
+  return conserves(build_system(equation, true), written);
 }
 
 string equation_text(const Equation& equation, const vector<int64_t>& coefficients) {
@@ -639,9 +702,8 @@ string equation_text(const Equation& equation, const vector<int64_t>& coefficien
 }
 
 Balanced balance(const Equation& equation) {
-  System m = build_system(equation, true);
-  const vector<size_t> pivots = eliminate(m);
-  const vector<Solution> basis = null_space(m, pivots);
+  const System counts = build_system(equation, true);
+  const vector<Solution> basis = solve(counts);
   if (basis.size() != 1) no_single_answer(equation, basis);
   const Solution& x = basis[0];
   // The free column's entry is positive, so any negative entry means mixed
@@ -663,7 +725,7 @@ Balanced balance(const Equation& equation) {
                            " of " + listed(too_large) + " would be beyond 2^63 - 1";
     throw equation_error(equation_error::Kind::overflow, message, std::move(too_large));
   }
-  if (!conserves(equation, out.coefficients)) {
+  if (!conserves(counts, out.coefficients)) {
     throw logic_error("balance: the coefficients found do not balance " +
                       equation_text(equation, out.coefficients));
   }
