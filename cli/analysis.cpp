@@ -11,8 +11,6 @@
 
 namespace cli {
 
-void check_share_numbers(const Subcommand& sub);
-
 namespace {
 
 // The formula and the found percentages of an item "FORMULA SYMBOL=FOUND...".

@@ -54,6 +54,11 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raises UsageError for an operand share (SYMBOL=NUMBER) whose number is
+// malformed: on the command line that is a usage error, in a batch line bad
+// input.
+void check_share_numbers(const Subcommand& sub);
+
 // Answers every item of `sub` and returns the exit status. Results go to
 // standard output, messages to standard error.
 int run(const Subcommand& sub);

@@ -2,8 +2,10 @@
 // composition by mass, with the molecular formula for a measured molar mass.
 #include "empirical.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "composition.h"
 #include "driver.h"
@@ -41,10 +43,18 @@ std::string as_written(const std::vector<stoich::Share>& shares, const std::stri
 void check_share_numbers(const Subcommand& sub) {
   if (sub.args.size() == 1 && sub.args[0] == "-") return;
   for (const std::string& arg : sub.args) {
-    const std::size_t equals = arg.find('=');
-    if (equals == std::string::npos) continue;
-    if (!stoich::well_formed_number(std::string_view(arg).substr(equals + 1))) {
-      throw UsageError("not a number: \"" + arg.substr(equals + 1) + "\" in " + arg);
+    // An operand may hold several shares, quoted together.
+    std::size_t start = 0;
+    while (start < arg.size()) {
+      const std::size_t end = std::min(arg.find_first_of(" \t", start), arg.size());
+      const std::string_view share = std::string_view(arg).substr(start, end - start);
+      const std::size_t equals = share.find('=');
+      if (equals != std::string_view::npos &&
+          !stoich::well_formed_number(share.substr(equals + 1))) {
+        throw UsageError("not a number: \"" + std::string(share.substr(equals + 1)) + "\" in " +
+                         std::string(share));
+      }
+      start = end + 1;
     }
   }
 }
