@@ -1,0 +1,239 @@
+// The page in a real browser: Debian's Chromium driven by playwright-core,
+// headless, against the built folder served on 127.0.0.1 by this test alone.
+// The expected texts are those of the C++ tests and of stoich.
+//
+//   SITE         the built folder (default: ../../build-web/site)
+//   CHROMIUM     the browser (default: chromium on PATH, else /usr/bin/chromium)
+//   SCREENSHOTS  where the screenshots go (default: SITE/../screenshots)
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.env.SITE ?? path.join(here, '..', '..', 'build-web', 'site'));
+const shots = path.resolve(process.env.SCREENSHOTS ?? path.join(site, '..', 'screenshots'));
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    return '/usr/bin/chromium';
+  }
+}
+
+// Serves the files of `site`, nothing outside it.
+function serve() {
+  const server = createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site + path.sep) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let server;
+let browser;
+let page;
+let origin;
+const foreign = [];
+const problems = [];
+
+before(async () => {
+  assert.ok(existsSync(path.join(site, 'index.html')), `no page built in ${site}`);
+  mkdirSync(shots, { recursive: true });
+  server = await serve();
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  // Every request that leaves the origin is noted, and refused.
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (new URL(url).origin === origin) return route.continue();
+    foreign.push(url);
+    return route.abort();
+  });
+  page = await context.newPage();
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.goto(`${origin}/`);
+  await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
+});
+
+const text = (selector) => page.locator(selector).innerText();
+
+async function tableRows(selector) {
+  return page.locator(`${selector} tbody tr`).evaluateAll((rows) =>
+    rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+}
+
+async function retype(selector, value) {
+  await page.locator(selector).fill('');
+  await page.locator(selector).pressSequentially(value);
+}
+
+test('formula panel: molar mass, formulas and composition of glucose', async () => {
+  await retype('#formula-input', 'C6H12O6');
+  assert.equal(await text('#formula-mass'), '180.156 g/mol');
+  assert.equal(await text('#formula-hill'), 'C6H12O6');
+  assert.equal(await text('#formula-empirical'), 'CH2O');
+  assert.deepEqual(await tableRows('#formula-table'), [
+    ['C', '6', '72.066', '40.00'],
+    ['H', '12', '12.096', '6.71'],
+    ['O', '6', '95.994', '53.28'],
+  ]);
+  const bars = await page.locator('#formula-chart rect').count();
+  assert.equal(bars, 3, 'one bar per element');
+  assert.deepEqual(await page.locator('#formula-chart text.value').allTextContents(),
+                   ['40.00 %', '6.71 %', '53.28 %']);
+  await page.locator('#formula-panel').screenshot({ path: path.join(shots, 'formula.png') });
+});
+
+test('formula panel: a complex ion, as stoich prints it', async () => {
+  await retype('#formula-input', 'K4[Fe(CN)6]');
+  assert.equal(await text('#formula-mass'), '368.350 g/mol');
+  assert.equal(await text('#formula-hill'), 'C6FeK4N6');
+  assert.deepEqual((await tableRows('#formula-table')).map((r) => r[3]),
+                   ['19.56', '15.16', '42.46', '22.82']);
+});
+
+test('formula panel: an unknown symbol is refused with its place marked', async () => {
+  await retype('#formula-input', 'C6H12Xx');
+  assert.equal(await text('#formula-error .message'), 'at position 6: unknown element symbol "Xx"');
+  assert.equal(await text('#formula-error mark'), 'X');
+  assert.equal(await page.locator('#formula-error pre').textContent(), '  C6H12Xx\n       ^');
+  assert.equal(await page.locator('#formula-input').getAttribute('aria-invalid'), 'true');
+  assert.ok(await page.locator('#formula-result').isHidden());
+  await page.locator('#formula-panel').screenshot({ path: path.join(shots, 'formula-error.png') });
+  await retype('#formula-input', 'C6H12O6');
+  assert.ok(await page.locator('#formula-error').isHidden());
+});
+
+test('composition panel: the empirical and molecular formulas with the working', async () => {
+  await page.fill('#molar-mass-input', '180.16');
+  assert.equal(await text('#composition-empirical'), 'CH2O');
+  assert.equal(await text('#composition-molecular'), 'C6H12O6');
+  assert.deepEqual(
+    await page.locator('#steps-table thead th').allTextContents(),
+    ['element', 'share', 'weight', 'moles', 'ratio', 'x 1', 'count']);
+  assert.deepEqual(await tableRows('#steps-table'), [
+    ['C', '40.0', '12.011', '3.3303', '1.000', '1.000', '1'],
+    ['H', '6.71', '1.008', '6.6567', '1.999', '1.999', '2'],
+    ['O', '53.28', '15.999', '3.3302', '1.000', '1.000', '1'],
+  ]);
+  await page.locator('#composition-panel').screenshot({
+    path: path.join(shots, 'composition.png'),
+  });
+});
+
+test('composition panel: rows added from the keyboard, and a bad symbol', async () => {
+  await page.focus('#add-share');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Q');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('1.5');
+  assert.equal(await text('#shares-error .message'), 'at position 23: unknown element symbol "Q"');
+  assert.equal(await text('#shares-error mark'), 'Q');
+  assert.ok(await page.locator('#composition-result').isHidden());
+  await page.locator('#share-rows tbody tr:last-child button.remove').click();
+  assert.ok(await page.locator('#shares-error').isHidden());
+  assert.equal(await text('#composition-empirical'), 'CH2O');
+});
+
+test('equation panel: the hard case balances to 10, 122, 299, ...', async () => {
+  await page.fill('#amounts-input', '');
+  await retype('#equation-input',
+               'K4Fe(CN)6 + KMnO4 + H2SO4 -> KHSO4 + Fe2(SO4)3 + MnSO4 + HNO3 + CO2 + H2O');
+  assert.equal(await text('#equation-balanced'),
+               '10 K4Fe(CN)6 + 122 KMnO4 + 299 H2SO4 -> 162 KHSO4 + 5 Fe2(SO4)3 + 122 MnSO4 ' +
+               '+ 60 HNO3 + 60 CO2 + 188 H2O');
+  assert.deepEqual((await tableRows('#coefficient-table')).map((r) => r[2]),
+                   ['10', '122', '299', '162', '5', '122', '60', '60', '188']);
+  assert.ok(await page.locator('#yield-result').isHidden());
+  await page.locator('#equation-panel').screenshot({ path: path.join(shots, 'equation.png') });
+});
+
+test('equation panel: limiting reactant and theoretical yields', async () => {
+  await retype('#equation-input', 'C3H8 + O2 -> CO2 + H2O');
+  await retype('#amounts-input', 'C3H8=10g O2=20g');
+  assert.equal(await text('#equation-balanced'), 'C3H8 + 5 O2 -> 3 CO2 + 4 H2O');
+  assert.equal(await text('#yield-extent'), '0.1250 mol');
+  assert.equal(await text('#yield-limiting'), 'O2');
+  assert.deepEqual(await tableRows('#yield-table'), [
+    ['C3H8', '44.097', '0.1018', '4.488', 'left'],
+    ['O2', '31.998', '0.0000', '0.000', 'left'],
+    ['CO2', '44.009', '0.3750', '16.504', 'yield'],
+    ['H2O', '18.015', '0.5000', '9.008', 'yield'],
+  ]);
+  await page.locator('#equation-panel').screenshot({ path: path.join(shots, 'yield.png') });
+});
+
+test('equation panel: failures in plain words, faults marked', async () => {
+  await page.fill('#amounts-input', '');
+  await retype('#equation-input', 'H2 + O2 -> H2O + H2O2');
+  assert.equal(await text('#equation-error .kind'), 'This is more than one reaction at once.');
+  assert.equal(await text('#equation-error .message'),
+               'several independent reactions: the equation combines 2 of them, such as ' +
+               '"2 H2 + O2 -> 2 H2O" and "H2 + O2 -> H2O2"');
+  await page.locator('#equation-panel').screenshot({
+    path: path.join(shots, 'equation-error.png'),
+  });
+  await retype('#equation-input', 'CH4 + O2 -> CO2 + H2O + MnO2');
+  assert.equal(await text('#equation-error .kind'), 'A species takes no part.');
+  assert.equal(await text('#equation-error .message'),
+               'MnO2 must have coefficient 0: it takes no part in the reaction');
+  await retype('#equation-input', 'H2 + O2 -> H2Q');
+  assert.equal(await text('#equation-error mark'), 'Q');
+  await retype('#equation-input', 'C3H8 + O2 -> CO2 + H2O');
+  await retype('#amounts-input', 'C3H8=10kg');
+  assert.equal(await text('#amounts-error mark'), 'k');
+  assert.ok(await page.locator('#equation-error').isHidden());
+  await retype('#amounts-input', 'C3H8=10g O2=20g');
+});
+
+test('the whole page, on a wide screen and on a phone, made no request elsewhere', async () => {
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.screenshot({ path: path.join(shots, 'page.png'), fullPage: true });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.screenshot({ path: path.join(shots, 'phone.png'), fullPage: true });
+  const width = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(width <= 390, `the page is ${width} px wide on a 390 px screen`);
+  await page.setViewportSize({ width: 1440, height: 900 });
+  assert.deepEqual(foreign, [], 'requests outside the origin');
+  assert.deepEqual(problems, [], 'errors in the page');
+});
