@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "number_text_cases.h"
 #include "number_text_portable.h"
 
 namespace {
@@ -215,6 +216,33 @@ TEST_F(AgainstToChars, FixedAtEveryCommonNumberOfDecimals) {
   for (double tie : {0.5, 1.5, 2.5, 0.125, 0.375, 1.0005, 2.675, 1e-7}) {
     for (int d = 0; d < 12; ++d) check_fixed(tie, d);
   }
+}
+
+// The same texts as the WebAssembly build must give, through the ordinary
+// path and the portable one (web/number_text_check.cpp checks the same digest
+// there).
+TEST(NumberText, DigestOfTheSharedCases) {
+  const auto shortest = [](double x) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+  };
+  const auto general6 = [](double x) {
+    char buf[32];
+    return std::string(buf,
+                       std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6).ptr);
+  };
+  const auto fixed = [](double x, int decimals) {
+    std::vector<char> buf(330 + static_cast<std::size_t>(decimals));
+    return std::string(buf.data(), std::to_chars(buf.data(), buf.data() + buf.size(), x,
+                                                 std::chars_format::fixed, decimals)
+                                       .ptr);
+  };
+  const std::uint64_t want = number_text_cases::digest(shortest, general6, fixed);
+  EXPECT_EQ(want, number_text_cases::kNumberTextDigest)
+      << "the cases changed: kNumberTextDigest is now 0x" << std::hex << want;
+  EXPECT_EQ(number_text_cases::digest(stoich::portable::shortest, stoich::portable::general6,
+                                      stoich::portable::fixed),
+            want);
 }
 
 #endif  // __cpp_lib_to_chars

@@ -140,8 +140,7 @@ val composition(const std::string& shares_text, const std::string& molar_mass_te
   }
   val result = guarded("shares", shares_text, [&](val& out) {
     const std::vector<stoich::Share> shares = stoich::read_composition(shares_text, "empirical");
-    const stoich::EmpiricalWorking working =
-        stoich::empirical_working(stoich::share_map(shares));
+    const stoich::EmpiricalWorking working = stoich::empirical_working(stoich::share_map(shares));
     out.set("empirical", working.formula);
     out.set("multiplier", "x " + std::to_string(working.multiplier));
     val steps = val::array();
@@ -230,7 +229,8 @@ val equation(const std::string& equation_text, const std::string& amounts_text) 
   if (amounts_text.find_first_not_of(" \t") == std::string::npos) return result;
 
   std::vector<stoich::Amount> amounts;
-  const val read = guarded("amounts", amounts_text, [&](val&) { amounts = read_amounts(amounts_text); });
+  const val read =
+      guarded("amounts", amounts_text, [&](val&) { amounts = read_amounts(amounts_text); });
   if (!read["ok"].as<bool>()) {
     result.set("yieldError", read);
     return result;
