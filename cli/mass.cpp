@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver.h"
@@ -125,37 +126,32 @@ void add_mass(Registry& registry) {
       out.resize(mark + 80 + f.formula.size() + f.empirical.size() + 2 * kJsonNumberMax +
                  f.elements.size() * (60 + 2 * kJsonNumberMax));
       char* p = &out[mark];
-      const auto put = [&p](const std::string& text) {
+      const auto put = [&p](std::string_view text) {
         std::memcpy(p, text.data(), text.size());
         p += text.size();
       };
-      const auto literal = [&p](const char* text) {
-        const std::size_t n = std::strlen(text);
-        std::memcpy(p, text, n);
-        p += n;
-      };
-      literal(",\"formula\":\"");
+      put(",\"formula\":\"");
       put(f.formula);
-      literal("\",\"empirical\":\"");
+      put("\",\"empirical\":\"");
       put(f.empirical);
-      literal("\",\"charge\":");
+      put("\",\"charge\":");
       p = std::to_chars(p, p + 20, f.charge).ptr;
-      literal(",\"molar_mass\":");
+      put(",\"molar_mass\":");
       p = put_json_number(p, f.molar_mass);
-      literal(",\"elements\":[");
+      put(",\"elements\":[");
       for (std::size_t i = 0; i < f.elements.size(); ++i) {
         const stoich::ElementShare& e = f.elements[i];
-        literal(i == 0 ? "{\"symbol\":\"" : ",{\"symbol\":\"");
+        put(i == 0 ? "{\"symbol\":\"" : ",{\"symbol\":\"");
         put(e.symbol);
-        literal("\",\"count\":");
+        put("\",\"count\":");
         p = std::to_chars(p, p + 20, e.count).ptr;
-        literal(",\"mass\":");
+        put(",\"mass\":");
         p = put_json_number(p, e.mass);
-        literal(",\"percent\":");
+        put(",\"percent\":");
         p = put_json_number(p, e.percent);
         *p++ = '}';
       }
-      literal("]}\n");
+      put("]}\n");
       out.resize(static_cast<std::size_t>(p - out.data()));
     };
     return command;
