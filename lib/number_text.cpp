@@ -25,16 +25,16 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;
 
-// Writes fixed(x, decimals) into `out` and returns true where integer
-// arithmetic can; false elsewhere.
-bool fixed_by_integers(double x, int decimals, std::string& out) {
+// fixed(x, decimals) written at `out` where integer arithmetic can: returns
+// the end of the text, or nullptr.
+char* fixed_by_integers(char* out, double x, int decimals) {
   // Below 2^53 and to at most 17 decimals, the exact value times 10^decimals
   // fits in 128 bits: rounding it to a whole number, half to even, is what
   // printf does, with integers only, so it is fast and needs no support for
   // floating point in the C++ library.
   constexpr int kMaxDecimals = 17;
   if (!std::isfinite(x) || decimals < 0 || decimals > kMaxDecimals || std::fabs(x) >= 0x1p53) {
-    return false;
+    return nullptr;
   }
   // |x| = mantissa / 2^shift exactly, from the bits: shift >= 0 below 2^53.
   std::uint64_t bits;
@@ -75,15 +75,16 @@ bool fixed_by_integers(double x, int decimals, std::string& out) {
     *--p = static_cast<char>('0' + small % 10);
     small /= 10;
   } while (small != 0 || end - p <= decimals);
-  out.clear();
-  out.reserve(static_cast<std::size_t>(end - p) + 2);
-  if (std::signbit(x)) out += '-';
-  out.append(p, static_cast<std::size_t>(end - p - decimals));
+  if (std::signbit(x)) *out++ = '-';
+  const auto integral = static_cast<std::size_t>(end - p - decimals);
+  std::memcpy(out, p, integral);
+  out += integral;
   if (decimals > 0) {
-    out += '.';
-    out.append(end - decimals, static_cast<std::size_t>(decimals));
+    *out++ = '.';
+    std::memcpy(out, end - decimals, static_cast<std::size_t>(decimals));
+    out += decimals;
   }
-  return true;
+  return out;
 }
 
 // printf's %.*f, with the locale's decimal point made ".".
@@ -109,22 +110,39 @@ std::string printf_fixed(double x, int decimals) {
   return out;
 }
 
-}  // namespace
-
+// Beyond the integers' reach: std::to_chars where the library has it for
+// doubles, printf otherwise.
+std::string other_fixed(double x, int decimals) {
 #if STOICHIOMETRY_NUMBER_TEXT_TO_CHARS
-
-std::string fixed(double x, int decimals) {
-  std::string out;
-  if (fixed_by_integers(x, decimals, out)) return out;
   // printf's rule: a negative precision is taken as absent, that is 6.
   if (decimals < 0) decimals = 6;
   // Sign, up to 309 integer digits, the point and the decimals.
-  out.assign(312 + static_cast<std::size_t>(decimals), '\0');
+  std::string out(312 + static_cast<std::size_t>(decimals), '\0');
   char* const first = &out[0];
   const auto r = std::to_chars(first, first + out.size(), x, std::chars_format::fixed, decimals);
   out.resize(static_cast<std::size_t>(r.ptr - first));
   return out;
+#else
+  return printf_fixed(x, decimals);
+#endif
 }
+
+}  // namespace
+
+std::string fixed(double x, int decimals) {
+  char text[kFixedMax];
+  if (char* end = fixed_by_integers(text, x, decimals)) return std::string(text, end);
+  return other_fixed(x, decimals);
+}
+
+char* fixed_to(char* out, double x, int decimals) {
+  if (char* end = fixed_by_integers(out, x, decimals)) return end;
+  const std::string text = other_fixed(x, decimals);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+#if STOICHIOMETRY_NUMBER_TEXT_TO_CHARS
 
 std::string shortest(double x) {
   char buf[32];
@@ -139,7 +157,6 @@ std::string general6(double x) {
 
 #else
 
-std::string fixed(double x, int decimals) { return portable::fixed(x, decimals); }
 std::string shortest(double x) { return portable::shortest(x); }
 std::string general6(double x) { return portable::general6(x); }
 
@@ -284,8 +301,9 @@ bool special(double x, std::string& out) {
 }  // namespace
 
 std::string fixed(double x, int decimals) {
-  std::string out;
-  return fixed_by_integers(x, decimals, out) ? out : printf_fixed(x, decimals);
+  char text[kFixedMax];
+  if (char* end = fixed_by_integers(text, x, decimals)) return std::string(text, end);
+  return printf_fixed(x, decimals);
 }
 
 std::string shortest(double x) {

@@ -52,6 +52,8 @@ TEST_P(NumberText, WritesTheSameTextOnBothPaths) {
   const Texts& c = GetParam();
   const std::string where = std::string(c.name) + " (" + bits_of(c.x) + ")";
   EXPECT_EQ(stoich::fixed(c.x, 3), c.fixed3) << where;
+  char buf[stoich::kFixedMax];
+  EXPECT_EQ(std::string(buf, stoich::fixed_to(buf, c.x, 3)), c.fixed3) << where << ", fixed_to";
   EXPECT_EQ(stoich::shortest(c.x), c.shortest) << where;
   EXPECT_EQ(stoich::general6(c.x), c.general6) << where;
   EXPECT_EQ(stoich::portable::fixed(c.x, 3), c.fixed3) << where << ", portable";
@@ -135,6 +137,11 @@ class AgainstToChars : public ::testing::Test {
     const std::string want(buf.data(), r.ptr);
     const std::string what = "fixed " + std::to_string(decimals);
     report(x, what.c_str(), stoich::fixed(x, decimals), want);
+    if (decimals <= 17) {
+      char text[stoich::kFixedMax];
+      report(x, (what + ", fixed_to").c_str(),
+             std::string(text, stoich::fixed_to(text, x, decimals)), want);
+    }
     report(x, (what + ", portable").c_str(), stoich::portable::fixed(x, decimals), want);
   }
 
