@@ -126,9 +126,11 @@ function addShareRow(symbol = '', share = '') {
   const n = body.rows.length + 1;
   const symbolInput = element('input', { type: 'text', class: 'symbol', value: symbol,
                                          'aria-label': `Element ${n}`, autocomplete: 'off',
+                                         'aria-describedby': 'shares-error',
                                          spellcheck: 'false', autocapitalize: 'off' });
   const shareInput = element('input', { type: 'text', class: 'share', value: share,
                                         inputmode: 'decimal', 'aria-label': `Share ${n}`,
+                                        'aria-describedby': 'shares-error',
                                         autocomplete: 'off', spellcheck: 'false' });
   const remove = element('button', { type: 'button', class: 'remove',
                                      'aria-label': `Remove element ${n}` }, '×');
@@ -144,23 +146,44 @@ function addShareRow(symbol = '', share = '') {
   return symbolInput;
 }
 
-// The rows as stoich empirical takes them, "C=40.0 H=6.71 O=53.28"; rows
-// left blank are skipped.
+// The rows as stoich empirical takes them, "C=40.0 H=6.71 O=53.28", and
+// where each input's text begins in it; rows left blank are skipped.
 function sharesText() {
   const items = [];
+  const places = [];
+  let length = 0;
   for (const row of $('share-rows').tBodies[0].rows) {
-    const symbol = row.querySelector('.symbol').value.trim();
-    const share = row.querySelector('.share').value.trim();
-    if (symbol || share) items.push(`${symbol}=${share}`);
+    const symbolInput = row.querySelector('.symbol');
+    const shareInput = row.querySelector('.share');
+    const symbol = symbolInput.value.trim();
+    const share = shareInput.value.trim();
+    if (!symbol && !share) continue;
+    if (items.length) length += 1;
+    places.push({ input: symbolInput, start: length });
+    places.push({ input: shareInput, start: length + symbol.length + 1 });
+    items.push(`${symbol}=${share}`);
+    length += symbol.length + 1 + share.length;
   }
-  return items.join(' ');
+  return { text: items.join(' '), places };
+}
+
+// The input that holds the character at `position` of the rows' text.
+function inputAt(places, position) {
+  let found = null;
+  for (const place of places) {
+    if (place.start <= position) found = place.input;
+  }
+  return found;
 }
 
 const composition = {
   stoich: null,
   update() {
     if (!this.stoich) return;
-    const text = sharesText();
+    const { text, places } = sharesText();
+    for (const input of document.querySelectorAll('#share-rows input')) {
+      input.removeAttribute('aria-invalid');
+    }
     const molarMassInput = $('molar-mass-input');
     const molarMass = molarMassInput.value.trim();
     const result = $('composition-result');
@@ -173,8 +196,10 @@ const composition = {
     const r = this.stoich.composition(text, molarMass);
     if (!r.ok) {
       const onMolarMass = r.field === 'molarMass';
-      showError(onMolarMass ? $('molar-mass-error') : $('shares-error'),
-                onMolarMass ? molarMassInput : null, r, onMolarMass ? molarMass : text);
+      const faulty = onMolarMass ? molarMassInput
+                                 : r.position === null ? null : inputAt(places, r.position);
+      showError(onMolarMass ? $('molar-mass-error') : $('shares-error'), faulty, r,
+                onMolarMass ? molarMass : text);
       result.hidden = true;
       return;
     }

@@ -169,7 +169,12 @@ test('composition panel: rows added from the keyboard, and a bad symbol', async 
   await page.keyboard.type('1.5');
   assert.equal(await text('#shares-error .message'), 'at position 23: unknown element symbol "Q"');
   assert.equal(await text('#shares-error mark'), 'Q');
+  assert.equal(await page.locator('#share-rows tbody tr:last-child .symbol')
+    .getAttribute('aria-invalid'), 'true');
   assert.ok(await page.locator('#composition-result').isHidden());
+  await page.locator('#composition-panel').screenshot({
+    path: path.join(shots, 'composition-error.png'),
+  });
   await page.locator('#share-rows tbody tr:last-child button.remove').click();
   assert.ok(await page.locator('#shares-error').isHidden());
   assert.equal(await text('#composition-empirical'), 'CH2O');
