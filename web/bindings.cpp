@@ -6,6 +6,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -134,7 +135,7 @@ val composition(const std::string& shares_text, const std::string& molar_mass_te
       return failure("not a number: \"" + molar_mass_text + "\"", "molarMass");
     }
     molar_mass = std::strtod(molar_mass_text.c_str(), nullptr);
-    if (!(molar_mass > 0.0) || molar_mass > 1.7976931348623157e308) {
+    if (!(molar_mass > 0.0) || !std::isfinite(molar_mass)) {
       return failure("the molar mass must be a positive finite number", "molarMass");
     }
   }

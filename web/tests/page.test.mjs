@@ -161,7 +161,7 @@ test('composition panel: the empirical and molecular formulas with the working',
   });
 });
 
-test('composition panel: rows added from the keyboard, and a bad symbol', async () => {
+test('composition panel: a row typed in, a bad symbol, a molar mass of no multiple', async () => {
   await page.focus('#add-share');
   await page.keyboard.press('Enter');
   await page.keyboard.type('Q');
@@ -178,6 +178,13 @@ test('composition panel: rows added from the keyboard, and a bad symbol', async 
   await page.locator('#share-rows tbody tr:last-child button.remove').click();
   assert.ok(await page.locator('#shares-error').isHidden());
   assert.equal(await text('#composition-empirical'), 'CH2O');
+  await page.fill('#molar-mass-input', '100');
+  assert.equal(await text('#molar-mass-error .message'),
+               '100 g/mol is 3.33 times the 30.026 g/mol of CH2O, not a whole multiple');
+  assert.ok(await page.locator('#composition-molecular-row').isHidden());
+  assert.equal(await text('#composition-empirical'), 'CH2O', 'the empirical formula stands');
+  await page.fill('#molar-mass-input', '180.16');
+  assert.ok(await page.locator('#molar-mass-error').isHidden());
 });
 
 test('equation panel: the hard case balances to 10, 122, 299, ...', async () => {
