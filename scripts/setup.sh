@@ -17,8 +17,20 @@ case "${1:-}" in
     ;;
 esac
 
+# Node.js, npm and Chromium may come from elsewhere than these packages (npm
+# bundled with another build of Node.js, which then conflicts with Debian's
+# npm): the command on PATH is enough.
+command_of() {
+  case "$1" in
+    nodejs) echo node ;;
+    npm | chromium) echo "$1" ;;
+  esac
+}
+
 missing=()
 for p in "${packages[@]}"; do
+  command=$(command_of "$p")
+  [[ -n $command ]] && command -v "$command" >/dev/null && continue
   if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != installed ]]; then
     missing+=("$p")
   fi
