@@ -21,7 +21,7 @@ using Json = nlohmann::ordered_json;
 
 // An item that cannot be answered, as the driver reports it.
 struct Failure {
-  std::string message;                  // what is wrong, without "stoich: error: "
+  std::string message;                  // what is wrong, without where or "stoich: error: "
   std::optional<std::size_t> position;  // byte offset of the fault in the item, from 0
   Json extra = Json::object();          // more keys for the JSON error object
 };
@@ -35,6 +35,8 @@ struct Command {
   std::function<void(const std::string& item, std::string& out)> text;
   // The JSON answer of one item, without "input", which the driver sets first.
   std::function<Json(const std::string& item)> json;
+  // Whether text answers of several lines are kept apart by a blank line.
+  bool blank_line_between = false;
 };
 
 // How the operands become items: one item each (formulas, equations), or all

@@ -85,24 +85,45 @@ size_t symbol_key(const char* symbol, size_t length) {
          (length == 2 ? static_cast<size_t>(symbol[1] - 'a') + 1 : 0);
 }
 
-// The keys of the symbols in the weight table, read from the table itself on
-// first use.
-const bitset<kKeys>& known_symbols() {
-  static const bitset<kKeys> known = [] {
-    bitset<kKeys> keys;
+// The symbols of the weight table and their weights by key, read from the
+// table itself on first use: the reader checks symbols against it, and the
+// sums take their weights from it without a string lookup each.
+struct SymbolTable {
+  bitset<kKeys> known;
+  array<double, kKeys> weight{};
+};
+
+const SymbolTable& symbol_table() {
+  static const SymbolTable table = [] {
+    SymbolTable t;
     for (char upper = 'A'; upper <= 'Z'; ++upper) {
       for (char lower = 'a' - 1; lower <= 'z'; ++lower) {
         const string symbol = lower < 'a' ? string(1, upper) : string{upper, lower};
         try {
-          Element::getWeight(symbol);
-          keys.set(symbol_key(symbol.data(), symbol.size()));
+          const double weight = Element::getWeight(symbol);
+          const size_t key = symbol_key(symbol.data(), symbol.size());
+          t.known.set(key);
+          t.weight[key] = weight;
         } catch (const out_of_range&) {
         }
       }
     }
-    return keys;
+    return t;
   }();
-  return known;
+  return table;
+}
+
+const bitset<kKeys>& known_symbols() { return symbol_table().known; }
+
+// The atomic weight of `symbol`, the same double as Element::getWeight gives;
+// std::out_of_range for a symbol the table lacks.
+double weight_of(const string& symbol) {
+  const size_t n = symbol.size();
+  if ((n == 1 || n == 2) && is_upper(symbol[0]) && (n == 1 || is_lower(symbol[1]))) {
+    const size_t key = symbol_key(symbol.data(), n);
+    if (symbol_table().known[key]) return symbol_table().weight[key];
+  }
+  return Element::getWeight(symbol);
 }
 
 // Reads a formula in linear time with no recursion, so that neither length
@@ -243,8 +264,8 @@ class FormulaReader {
         }
       }
       if (i == s_.size() || (s_[i] != '+' && s_[i] != '-')) {
-        fail(i == s_.size() ? open : i, "a charge with no sign: write it as " +
-                                            string(c == '^' ? "^2+ or ^-" : "{2+} or {-}"));
+        fail(i, "a charge with no sign: write it as " +
+                    string(c == '^' ? "^2+ or ^-" : "{2+} or {-}"));
       }
       const int64_t sign = s_[i] == '+' ? 1 : -1;
       ++i;
@@ -472,6 +493,7 @@ string hill_formula(const Species& species, bool reduce) {
     terms.push_back(Term{symbol.data(), symbol.size(), count});
   }
   string out = hill_formula(terms.data(), terms.data() + terms.size(), reduce);
+  if (species.counts.empty()) out = "e";  // the electron, the one species without atoms
   if (!reduce && species.charge != 0) {
     out += '^';
     const uint64_t magnitude = species.charge < 0 ? 0 - static_cast<uint64_t>(species.charge)
@@ -485,7 +507,7 @@ string hill_formula(const Species& species, bool reduce) {
 double molar_mass(const Species& species) {
   double mass = 0.0;
   for (const auto& [symbol, count] : species.counts) {
-    mass = mass + static_cast<double>(count) * Element::getWeight(symbol);
+    mass = mass + static_cast<double>(count) * weight_of(symbol);
   }
   return mass - static_cast<double>(species.charge) * kElectronMass;
 }
@@ -497,7 +519,7 @@ vector<ElementShare> mass_composition(const Species& species) {
   rows.reserve(species.counts.size());
   double total = 0.0;
   for (const auto& [symbol, count] : species.counts) {
-    const double mass = static_cast<double>(count) * Element::getWeight(symbol);
+    const double mass = static_cast<double>(count) * weight_of(symbol);
     total = total + mass;
     rows.push_back(ElementShare{symbol, count, mass, 0.0});
   }

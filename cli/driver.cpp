@@ -1,0 +1,296 @@
+#include "driver.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "formula.h"
+
+namespace cli {
+
+namespace {
+
+// A line longer than this is refused rather than held, so that memory stays
+// flat whatever the input.
+constexpr std::size_t kMaxLine = 1 << 20;
+
+// Standard output could not be written.
+struct WriteFailed {
+  int error;
+};
+// The reader of standard output has gone.
+struct PipeClosed {};
+
+// Standard output through write(2), in large pieces: every answer is complete
+// in the buffer before any of it is written, and every failure is seen.
+class Output {
+ public:
+  std::string& buffer() { return buffer_; }
+
+  void flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EPIPE) throw PipeClosed{};
+        throw WriteFailed{errno};
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+  }
+
+  void flush_if_full() {
+    if (buffer_.size() >= (1 << 16)) flush();
+  }
+
+ private:
+  std::string buffer_;
+};
+
+// "empirical_formula: the composition is empty" without the routine's name,
+// which means nothing to a user of the program.
+std::string without_routine(const std::string& what) {
+  std::size_t i = 0;
+  while (i < what.size() && ((what[i] >= 'a' && what[i] <= 'z') || what[i] == '_')) ++i;
+  if (i > 0 && what.compare(i, 2, ": ") == 0) return what.substr(i + 2);
+  return what;
+}
+
+// The input line with a caret under the byte at `offset`, both indented.
+// Columns count characters, not bytes, so that the caret stands right under
+// non-ASCII text too; control characters are shown as '?' to keep it so.
+std::string caret_lines(const std::string& item, std::size_t offset) {
+  std::string echo = "  ";
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(item[i]);
+    const bool continuation = (byte & 0xC0) == 0x80;
+    echo += byte < 0x20 || byte == 0x7F ? '?' : item[i];
+    if (i < offset && !continuation) ++column;
+  }
+  return echo + "\n  " + std::string(column, ' ') + "^\n";
+}
+
+void report(const std::string& item, const Failure& failure, std::size_t line) {
+  std::string text = "stoich: error: ";
+  if (line != 0) text += "line " + std::to_string(line) + ": ";
+  if (failure.position) text += "at position " + std::to_string(*failure.position + 1) + ": ";
+  text += failure.message + "\n";
+  if (failure.position) text += caret_lines(item, *failure.position);
+  // Standard error is unbuffered: one write keeps the message together.
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// One JSON line: "input" first, then the keys of `object`. Text that is not
+// UTF-8 is written with U+FFFD in place of the bad bytes.
+void put_json(const std::string& item, const Json& object, std::string& buffer) {
+  buffer += "{\"input\":";
+  buffer += Json(item).dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (rest.size() > 2) buffer += ',';
+  buffer.append(rest, 1, std::string::npos);
+  buffer += '\n';
+}
+
+// Answers one item into the output; true when it could be answered. What a
+// failed answer had put in the buffer is taken out again, so that no answer
+// is ever half-written.
+bool answer(const Subcommand& sub, const Command& command, const std::string& item,
+            std::size_t line, bool& first, Output& out) {
+  std::string& buffer = out.buffer();
+  const std::size_t mark = buffer.size();
+  Failure failure;
+  try {
+    if (sub.json) {
+      put_json(item, command.json(item), buffer);
+    } else {
+      if (command.blank_line_between && !first) buffer += '\n';
+      command.text(item, buffer);
+    }
+    first = false;
+    return true;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    buffer.resize(mark);
+    failure = describe(e);
+  }
+  if (sub.json) {
+    Json error = Json::object();
+    error["message"] = failure.message;
+    if (failure.position) {
+      error["position"] = *failure.position + 1;
+    } else {
+      error["position"] = nullptr;
+    }
+    for (auto& [key, value] : failure.extra.items()) error[key] = value;
+    Json object = Json::object();
+    object["error"] = std::move(error);
+    put_json(item, object, buffer);
+  }
+  // What came before the message, the error object included, reaches the
+  // terminal before it.
+  out.flush();
+  report(item, failure, line);
+  return false;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Reads standard input a block at a time and answers each line as it is
+// complete; output is written out whenever the input would have to be waited
+// for, so that an interactive user sees each answer at once.
+bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
+  bool all_good = true;
+  bool first = true;
+  std::size_t line = 0;
+  std::string pending;    // the start of a line whose end has not come yet
+  bool too_long = false;  // the pending line passed kMaxLine and is dropped
+  std::string item;
+  char block[1 << 16];
+
+  const auto finish_line = [&](std::string_view text) {
+    ++line;
+    if (too_long) {
+      too_long = false;
+      Failure failure{
+          "a line longer than " + std::to_string(kMaxLine) + " bytes", {}, Json::object()};
+      report("", failure, line);
+      all_good = false;
+      return;
+    }
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank(text[begin])) ++begin;
+    while (end > begin && is_blank(text[end - 1])) --end;
+    if (begin == end || text[begin] == '#') return;
+    item.assign(text.data() + begin, end - begin);
+    if (!answer(sub, command, item, line, first, out)) all_good = false;
+    out.flush_if_full();
+  };
+
+  for (;;) {
+    out.flush();
+    const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(errno));
+    }
+    if (n == 0) break;
+    std::string_view rest(block, static_cast<std::size_t>(n));
+    while (!rest.empty()) {
+      const std::size_t newline = rest.find('\n');
+      if (newline == std::string_view::npos) {
+        if (!too_long && pending.size() + rest.size() > kMaxLine) {
+          too_long = true;
+          std::string().swap(pending);
+        }
+        if (!too_long) pending.append(rest);
+        break;
+      }
+      const std::string_view piece = rest.substr(0, newline);
+      rest.remove_prefix(newline + 1);
+      if (pending.empty()) {
+        finish_line(piece);
+      } else {
+        if (!too_long && pending.size() + piece.size() > kMaxLine) too_long = true;
+        if (!too_long) pending.append(piece);
+        finish_line(pending);
+        pending.clear();
+      }
+    }
+  }
+  if (!pending.empty() || too_long) finish_line(pending);
+  return all_good;
+}
+
+void report_usage(const std::string& message, const CLI::App& app) {
+  std::string text = "stoich: error: " + message + "\n\n" + app.help();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+Failure describe(const std::exception& e) {
+  if (const auto* parse = dynamic_cast<const stoich::parse_error*>(&e)) {
+    return Failure{parse->reason(), parse->offset(), Json::object()};
+  }
+  return Failure{without_routine(e.what()), {}, Json::object()};
+}
+
+Subcommand& Registry::add(const std::string& name, const std::string& description,
+                          const std::string& operand, const std::string& operand_help,
+                          const std::string& examples, Operands operands) {
+  auto sub = std::make_unique<Subcommand>();
+  sub->app = app_.add_subcommand(name, description);
+  sub->operands = operands;
+  sub->app
+      ->add_option(operand, sub->args,
+                   operand_help + " ('-' alone: one item a line from standard input)")
+      ->required();
+  sub->app->add_flag("--json", sub->json, "one JSON object a line (JSON Lines)");
+  sub->app->footer("Examples:\n" + examples);
+  subcommands_.push_back(std::move(sub));
+  return *subcommands_.back();
+}
+
+const Subcommand* Registry::chosen() const {
+  for (const auto& sub : subcommands_) {
+    if (sub->app->parsed()) return sub.get();
+  }
+  return nullptr;
+}
+
+int run(const Subcommand& sub) {
+  Output out;
+  try {
+    const bool batch = sub.args.size() == 1 && sub.args[0] == "-";
+    if (!batch) {
+      for (const std::string& arg : sub.args) {
+        if (arg == "-") throw UsageError("'-' reads standard input and must be the only operand");
+      }
+    }
+    const Command command = sub.make();
+    bool all_good = true;
+    if (batch) {
+      all_good = answer_lines(sub, command, out);
+    } else {
+      std::vector<std::string> items;
+      if (sub.operands == Operands::each) {
+        items = sub.args;
+      } else {
+        std::string joined;
+        for (const std::string& arg : sub.args) joined += (joined.empty() ? "" : " ") + arg;
+        items.push_back(joined);
+      }
+      bool first = true;
+      for (const std::string& item : items) {
+        if (!answer(sub, command, item, 0, first, out)) all_good = false;
+        out.flush_if_full();
+      }
+    }
+    out.flush();
+    return all_good ? kSuccess : kBadInput;
+  } catch (const UsageError& e) {
+    report_usage(e.what(), *sub.app);
+    return kUsage;
+  } catch (const PipeClosed&) {
+    return kBadInput;
+  } catch (const WriteFailed& e) {
+    const std::string text =
+        std::string("stoich: error: cannot write the output: ") + std::strerror(e.error) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return kBadInput;
+  }
+}
+
+}  // namespace cli

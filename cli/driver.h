@@ -1,0 +1,73 @@
+#ifndef STOICH_CLI_DRIVER_H
+#define STOICH_CLI_DRIVER_H
+
+// The part of `stoich` that every subcommand shares: registering it with the
+// command line, and answering its items from operands or from standard input.
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace cli {
+
+// Exit statuses.
+inline constexpr int kSuccess = 0;
+inline constexpr int kBadInput = 1;
+inline constexpr int kUsage = 2;
+
+// One subcommand as registered: its operands and --json are common to all,
+// `make` builds its Command once the command line has been read, so that its
+// own options are known.
+struct Subcommand {
+  CLI::App* app = nullptr;
+  Operands operands = Operands::each;
+  std::function<Command()> make;
+  std::vector<std::string> args;
+  bool json = false;
+};
+
+class Registry {
+ public:
+  explicit Registry(CLI::App& app) : app_(app) {}
+
+  // A new subcommand with operands (named `operand` in the usage, described by
+  // `operand_help`, the lone operand - for standard input) and --json;
+  // `examples` closes its --help.
+  Subcommand& add(const std::string& name, const std::string& description,
+                  const std::string& operand, const std::string& operand_help,
+                  const std::string& examples, Operands operands);
+
+  // The subcommand that the command line chose, if any.
+  const Subcommand* chosen() const;
+
+ private:
+  CLI::App& app_;
+  std::vector<std::unique_ptr<Subcommand>> subcommands_;
+};
+
+// Thrown by a Command's make for a usage error that CLI11 cannot see (a
+// malformed number inside an operand): reported with the usage, status 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Raises UsageError for an operand share (SYMBOL=NUMBER) whose number is
+// malformed: on the command line that is a usage error, in a batch line bad
+// input.
+void check_share_numbers(const Subcommand& sub);
+
+// Answers every item of `sub` and returns the exit status. Results go to
+// standard output, messages to standard error.
+int run(const Subcommand& sub);
+
+// The subcommands, each in a file of its own.
+void add_mass(Registry& registry);
+void add_empirical(Registry& registry);
+void add_analysis(Registry& registry);
+
+}  // namespace cli
+
+#endif  // STOICH_CLI_DRIVER_H

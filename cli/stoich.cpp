@@ -1,0 +1,95 @@
+// stoich: the calculator. Each subcommand answers items given as operands,
+// or one a line from standard input.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "driver.h"
+
+#ifndef STOICH_VERSION
+#define STOICH_VERSION "0"
+#endif
+
+namespace {
+
+// Usage lines name the program as well as the subcommand: "stoich mass".
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (app->get_parent() != nullptr) name = app->get_parent()->get_name() + " " + name;
+    return CLI::Formatter::make_usage(app, name);
+  }
+};
+
+int usage_error(const std::string& message, const CLI::App& app) {
+  const std::string text = "stoich: error: " + message + "\n\n" + app.help();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return cli::kUsage;
+}
+
+// Help and version text on standard output, checked like any result.
+int print(const std::string& text) {
+  std::cout << text << std::flush;
+  if (!std::cout) {
+    std::fputs("stoich: error: cannot write the output\n", stderr);
+    return cli::kBadInput;
+  }
+  return cli::kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that goes away ends the program quietly, as it does other tools,
+  // even where the parent left the signal ignored.
+  std::signal(SIGPIPE, SIG_DFL);
+  try {
+    CLI::App app{"Molar masses, compositions, empirical and molecular formulas, and analyses.",
+                 "stoich"};
+    app.set_version_flag("--version", std::string("stoich ") + STOICH_VERSION);
+    app.require_subcommand(1);
+    app.formatter(std::make_shared<Formatter>());
+    app.footer(
+        "Each subcommand takes its items as operands, or '-' to read one a line from standard\n"
+        "input. Run 'stoich SUBCOMMAND --help' for its options and examples.");
+    cli::Registry registry(app);
+    cli::add_mass(registry);
+    cli::add_empirical(registry);
+    cli::add_analysis(registry);
+
+    // CLI11 would only say that a subcommand is required.
+    const auto known = [&](const std::string& name) {
+      for (const CLI::App* sub : app.get_subcommands({})) {
+        if (sub->get_name() == name) return true;
+      }
+      return false;
+    };
+    if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+      return usage_error(std::string("unknown subcommand \"") + argv[1] + "\"", app);
+    }
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      const CLI::App* target = &app;
+      for (const CLI::App* sub : app.get_subcommands()) target = sub;
+      return print(target->help());
+    } catch (const CLI::CallForAllHelp&) {
+      return print(app.help("", CLI::AppFormatMode::All));
+    } catch (const CLI::CallForVersion& e) {
+      return print(std::string(e.what()) + "\n");
+    } catch (const CLI::ParseError& e) {
+      const CLI::App* target = &app;
+      for (const CLI::App* sub : app.get_subcommands()) target = sub;
+      return usage_error(e.what(), *target);
+    }
+    const cli::Subcommand* sub = registry.chosen();
+    if (sub == nullptr) return usage_error("no subcommand given", app);
+    return cli::run(*sub);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stoich: error: %s\n", e.what());
+    return cli::kBadInput;
+  }
+}

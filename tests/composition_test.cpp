@@ -1,0 +1,80 @@
+// Compositions by mass as text.
+#include "composition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formula.h"
+
+namespace {
+
+TEST(ReadComposition, ValuesAndWrittenPrecision) {
+  const auto shares = stoich::read_composition("  C=40.0 H=6.71\tO=53.28 N=4e1 S=1.5e-3 P=7 ");
+  ASSERT_EQ(shares.size(), 6u);
+  const std::vector<std::pair<const char*, int>> expected{{"C", 1},  {"H", 2}, {"O", 2},
+                                                          {"N", -1}, {"S", 4}, {"P", 0}};
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    EXPECT_EQ(shares[i].symbol, expected[i].first);
+    EXPECT_EQ(shares[i].decimals, expected[i].second) << shares[i].symbol;
+  }
+  EXPECT_EQ(shares[1].value, 6.71);
+  EXPECT_EQ(shares[3].value, 40.0);
+  EXPECT_EQ(shares[4].value, 1.5e-3);
+  EXPECT_EQ(stoich::share_map(shares).at("O"), 53.28);
+}
+
+struct BadText {
+  const char* text;
+  std::size_t offset;
+  const char* reason;
+};
+
+void PrintTo(const BadText& c, std::ostream* os) { *os << c.text; }
+
+class ReadBadComposition : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(ReadBadComposition, IsRefusedWithWhatAndWhere) {
+  const BadText& c = GetParam();
+  try {
+    stoich::read_composition(c.text);
+    ADD_FAILURE() << "accepted: " << c.text;
+  } catch (const stoich::parse_error& e) {
+    EXPECT_EQ(e.offset(), c.offset) << c.text;
+    EXPECT_EQ(e.reason(), c.reason) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositions, ReadBadComposition,
+    ::testing::Values(BadText{"", 0, "no shares: write SYMBOL=NUMBER ..."},
+                      BadText{"   ", 0, "no shares: write SYMBOL=NUMBER ..."},
+                      BadText{"C=4o", 3, "an unexpected 'o' in the number"},
+                      BadText{"C=40 H", 6, "no '=' after \"H\": write SYMBOL=NUMBER, as C=40.0"},
+                      BadText{"C=", 2, "a missing number"},
+                      BadText{"=5", 0, "a share with no element symbol before '='"},
+                      BadText{"C=40 Xx=5", 5, "unknown element symbol \"Xx\""},
+                      BadText{"c=40", 0, "unknown element symbol \"c\""},
+                      BadText{"C=-4", 2, "an unexpected '-' where a number begins"},
+                      BadText{"C=.5", 2, "an unexpected '.' where a number begins"},
+                      BadText{"C=5.", 3, "a decimal point with no digit after it"},
+                      BadText{"C=5e", 3, "an exponent with no digits"},
+                      BadText{"C=1e99999", 3, "an exponent too large"},
+                      BadText{"C=1e400", 2, "a number too large or too small for a double"},
+                      BadText{"C=nan", 2, "an unexpected 'n' where a number begins"},
+                      BadText{"C=40 H=6 C=1", 9, "C is given twice, first at position 1"}));
+
+TEST(ReadShare, OneItemAndTheNumberCheck) {
+  const stoich::Share s = stoich::read_share("Fe=34.97");
+  EXPECT_EQ(s.symbol, "Fe");
+  EXPECT_EQ(s.value, 34.97);
+  EXPECT_EQ(s.decimals, 2);
+  EXPECT_TRUE(stoich::well_formed_number("6.71"));
+  EXPECT_TRUE(stoich::well_formed_number("1E+3"));
+  for (const char* bad : {"", "4o", "+4", "0x10", "inf", "1,5", "1.5.2", " 1"}) {
+    EXPECT_FALSE(stoich::well_formed_number(bad)) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// The calculator as a process: its standard output, standard error and exit
+// status for each command line, byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// Runs stoich with `args`, `input` on standard input (from a file, so that
+// nothing waits on a pipe), standard output to `out_path` when given.
+Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+            const char* out_path = nullptr) {
+  char in_name[] = "/tmp/stoich_test_in_XXXXXX";
+  const int in_fd = mkstemp(in_name);
+  if (in_fd < 0 || write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    ADD_FAILURE() << "cannot write the input file";
+    return {};
+  }
+  lseek(in_fd, 0, SEEK_SET);
+  unlink(in_name);
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
+    ADD_FAILURE() << "cannot create pipes";
+    return {};
+  }
+  std::vector<std::string> store{STOICH_EXE};
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_fd, STDIN_FILENO);
+    if (out_path != nullptr) {
+      const int fd = open(out_path, O_WRONLY);
+      dup2(fd, STDOUT_FILENO);
+    } else {
+      dup2(out[1], STDOUT_FILENO);
+    }
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(err[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in_fd);
+  close(out[1]);
+  close(err[1]);
+  Outcome o;
+  o.out = read_all(out[0]);  // small outputs: stderr cannot fill up meanwhile
+  o.err = read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return o;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Stoich : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Stoich, AnswersExactly) {
+  const Case& c = GetParam();
+  const Outcome o = run(c.args, c.input);
+  EXPECT_EQ(o.out, c.out) << c.name;
+  EXPECT_EQ(o.err, c.err) << c.name;
+  EXPECT_EQ(o.status, c.status) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Stoich,
+    ::testing::Values(
+        Case{"MassOfGlucose",
+             {"mass", "C6H12O6"},
+             "",
+             "C6H12O6: 180.156 g/mol\n"
+             "  C   6  72.066 g/mol  40.00 %\n"
+             "  H  12  12.096 g/mol   6.71 %\n"
+             "  O   6  95.994 g/mol  53.28 %\n",
+             "",
+             0},
+        Case{"MassOfAHydrateAndAnIon",
+             {"mass", "CuSO4.5H2O", "SO4^2-"},
+             "",
+             "CuH10O9S (CuSO4.5H2O): 249.677 g/mol\n"
+             "  Cu   1   63.546 g/mol  25.45 %\n"
+             "  H   10   10.080 g/mol   4.04 %\n"
+             "  O    9  143.991 g/mol  57.67 %\n"
+             "  S    1   32.060 g/mol  12.84 %\n"
+             "\n"
+             "O4S^2- (SO4^2-): 96.057 g/mol\n"
+             "  O  4  63.996 g/mol  66.62 %\n"
+             "  S  1  32.060 g/mol  33.38 %\n",
+             "",
+             0},
+        Case{"MassOfABadFormulaShowsWhere",
+             {"mass", "H2O", "Ca(OH"},
+             "",
+             "H2O: 18.015 g/mol\n"
+             "  H  2   2.016 g/mol  11.19 %\n"
+             "  O  1  15.999 g/mol  88.81 %\n",
+             "stoich: error: at position 3: an unclosed '('\n  Ca(OH\n    ^\n",
+             1},
+        Case{"CaretCountsCharactersNotBytes",
+             {"mass", "CuSO4\u00B75H2O\u00B7"},
+             "",
+             "",
+             "stoich: error: at position 12: a dot with no part after it\n"
+             "  CuSO4\u00B75H2O\u00B7\n"
+             "            ^\n",
+             1},
+        Case{"AmbiguousChargeShowsBothReadings",
+             {"mass", "Fe3+"},
+             "",
+             "",
+             "stoich: error: at position 3: \"Fe3+\": a count and a charge run together; write "
+             "Fe^3+ for a charge of 3+, or Fe3^+ for a charge of 1+\n  Fe3+\n    ^\n",
+             1},
+        Case{"EmpiricalOfAFormula", {"empirical", "C6H12O6"}, "", "empirical: CH2O\n", "", 0},
+        Case{"EmpiricalOfACompositionWithSteps",
+             {"empirical", "--steps", "--molar-mass", "180.16", "C=40.0", "H=6.71", "O=53.28"},
+             "",
+             "element  share  weight   moles  ratio    x 1  count\n"
+             "C         40.0  12.011  3.3303  1.000  1.000      1\n"
+             "H         6.71   1.008  6.6567  1.999  1.999      2\n"
+             "O        53.28  15.999  3.3302  1.000  1.000      1\n"
+             "empirical: CH2O\n"
+             "molecular: C6H12O6\n",
+             "",
+             0},
+        Case{"EmpiricalInGrams",
+             {"empirical", "Fe=34.97", "O=15.03"},
+             "",
+             "empirical: Fe2O3\n",
+             "",
+             0},
+        Case{"EmpiricalWithNoWholeMultiple",
+             {"empirical", "--molar-mass", "75", "C=40.0", "H=6.71", "O=53.28"},
+             "",
+             "",
+             "stoich: error: 75 g/mol is 2.50 times the 30.026 g/mol of CH2O, not a whole "
+             "multiple\n",
+             1},
+        Case{"AnalysisPasses",
+             {"analysis", "C6H12O6", "C=40.1", "H=6.6"},
+             "",
+             "C6H12O6\n"
+             "  element  calculated  found  difference\n"
+             "  C             40.00  40.10       +0.10\n"
+             "  H              6.71   6.60       -0.11\n"
+             "passes: every difference is within 0.4 percentage points\n",
+             "",
+             0},
+        Case{"AnalysisFails",
+             {"analysis", "--limit", "0.1", "C6H12O6", "C=40.5", "H=6.6"},
+             "",
+             "C6H12O6\n"
+             "  element  calculated  found  difference\n"
+             "  C             40.00  40.50       +0.50\n"
+             "  H              6.71   6.60       -0.11\n"
+             "fails: C, H off by more than 0.1 percentage points\n",
+             "",
+             0},
+        Case{"AnalysisOfAnAbsentElement",
+             {"analysis", "C6H12O6", "N=1"},
+             "",
+             "",
+             "stoich: error: C6H12O6 holds no N\n",
+             1},
+        Case{"Version", {"--version"}, "", "stoich 1.1.0\n", "", 0},
+        Case{"BatchSkipsBlankAndCommentLinesAndNamesTheBadOne",
+             {"empirical", "-"},
+             "C6H12O6\n\n# a comment\n  C=40.0 H=6.71 O=53.28  \r\nH2 O\nFe=34.97 O=15.03",
+             "empirical: CH2O\nempirical: CH2O\nempirical: Fe2O3\n",
+             "stoich: error: line 5: at position 3: an unexpected ' '\n  H2 O\n    ^\n",
+             1}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Usage errors: a message, the usage, status 2, nothing on standard output.
+TEST(Stoich, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> lines{{},
+                                                    {"frobnicate"},
+                                                    {"mass"},
+                                                    {"mass", "--frob", "H2O"},
+                                                    {"empirical", "C=4o", "H=1"},
+                                                    {"empirical", "--tolerance", "x", "C=40"},
+                                                    {"empirical", "--tolerance", "0.7", "C=40"},
+                                                    {"analysis", "C6H12O6", "C=40.1.2"},
+                                                    {"mass", "-", "H2O"}};
+  for (const auto& args : lines) {
+    const Outcome o = run(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(o.status, 2) << shown;
+    EXPECT_EQ(o.out, "") << shown;
+    EXPECT_EQ(o.err.rfind("stoich: error: ", 0), 0u) << shown << o.err;
+    EXPECT_NE(o.err.find("Usage: stoich"), std::string::npos) << shown << o.err;
+  }
+  EXPECT_NE(run({"empirical", "C=4o"}).err.find("not a number: \"4o\" in C=4o"), std::string::npos);
+}
+
+TEST(Stoich, HelpShowsUsageAndAnExample) {
+  const Outcome top = run({"--help"});
+  EXPECT_EQ(top.status, 0);
+  for (const char* sub : {"mass", "empirical", "analysis"}) {
+    EXPECT_NE(top.out.find(sub), std::string::npos) << sub;
+    const Outcome o = run({sub, "--help"});
+    EXPECT_EQ(o.status, 0) << sub;
+    EXPECT_NE(o.out.find(std::string("Usage: stoich ") + sub), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(std::string("Examples:\n  stoich ") + sub), std::string::npos) << o.out;
+  }
+}
+
+// Every output line is one JSON object, aligned with the input lines, a bad
+// line an error object in its place.
+TEST(Stoich, JsonLinesStayAlignedWithTheInput) {
+  const Outcome o = run({"mass", "--json", "-"}, "H2O\nH2 O\n\nNH4+\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "stoich: error: line 2: at position 3: an unexpected ' '\n  H2 O\n    ^\n");
+  std::istringstream lines(o.out);
+  std::vector<nlohmann::json> objects;
+  for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]["input"], "H2O");
+  EXPECT_EQ(objects[0]["formula"], "H2O");
+  EXPECT_EQ(objects[0]["molar_mass"].get<double>(), 2 * 1.008 + 15.999);
+  EXPECT_EQ(objects[0]["elements"][0]["symbol"], "H");
+  EXPECT_EQ(objects[0]["elements"][0]["count"], 2);
+  EXPECT_EQ(objects[0]["elements"][0]["percent"].get<double>(),
+            100.0 * (2 * 1.008) / (2 * 1.008 + 15.999));
+  EXPECT_EQ(objects[1], nlohmann::json::parse(R"({"input": "H2 O", "error": {"message":
+            "an unexpected ' '", "position": 3}})"));
+  EXPECT_EQ(objects[2]["charge"], 1);
+  EXPECT_EQ(objects[2]["empirical"], "H4N");
+  // Keys in the documented order.
+  EXPECT_EQ(o.out.rfind(R"({"input":"H2O","formula":"H2O","empirical":"H2O","charge":0,)", 0), 0u);
+
+  const Outcome e = run({"empirical", "--json", "--molar-mass", "180.16", "C=40.0 H=6.71 O=53.28"});
+  EXPECT_EQ(e.status, 0);
+  const auto object = nlohmann::json::parse(e.out);
+  EXPECT_EQ(object["empirical"], "CH2O");
+  EXPECT_EQ(object["multiplier"], 1);
+  EXPECT_EQ(object["molecular"], "C6H12O6");
+  EXPECT_EQ(object["steps"].size(), 3u);
+  EXPECT_EQ(object["steps"][1]["moles"].get<double>(), 6.71 / 1.008);
+
+  const Outcome a = run({"analysis", "--json", "C6H12O6", "C=40.5", "H=6.6"});
+  const auto analysis = nlohmann::json::parse(a.out);
+  EXPECT_EQ(analysis["passes"], false);
+  EXPECT_EQ(analysis["elements"][0]["within"], false);
+  EXPECT_EQ(analysis["elements"][1]["within"], true);
+}
+
+TEST(Stoich, ALineTooLongIsRefusedAndTheRestAnswered) {
+  const std::string input = "H2O\n" + std::string(2 << 20, 'H') + "\nNaCl\n";
+  const Outcome o = run({"empirical", "-"}, input);
+  EXPECT_EQ(o.out, "empirical: H2O\nempirical: ClNa\n");
+  EXPECT_EQ(o.err, "stoich: error: line 2: a line longer than 1048576 bytes\n");
+  EXPECT_EQ(o.status, 1);
+}
+
+TEST(Stoich, AFullDiskIsAnError) {
+  const Outcome o = run({"mass", "C6H12O6"}, "", "/dev/full");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "stoich: error: cannot write the output: No space left on device\n");
+}
+
+TEST(Stoich, AClosedPipeEndsItQuietly) {
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "C6H12O6\n";
+  char in_name[] = "/tmp/stoich_test_pipe_XXXXXX";
+  const int in_fd = mkstemp(in_name);
+  ASSERT_EQ(write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  lseek(in_fd, 0, SEEK_SET);
+  unlink(in_name);
+  int out[2];
+  int err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // As a shell would leave it for `stoich mass - | head -1`, whatever the
+    // parent ignored.
+    signal(SIGPIPE, SIG_IGN);
+    dup2(in_fd, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(err[0]);
+    execl(STOICH_EXE, STOICH_EXE, "mass", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_fd);
+  close(out[1]);
+  close(err[1]);
+  char first[64];
+  ASSERT_GT(read(out[0], first, sizeof first), 0);
+  close(out[0]);  // the reader goes away after its first line
+  const std::string errors = read_all(err[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGPIPE : WEXITSTATUS(status) != 0);
+}
+
+}  // namespace
