@@ -86,7 +86,8 @@ struct Raw {
 // The checked items in byte-wise order of the symbols, as percentages of the
 // total with limits in points. Unless `scale_always`, shares that add up to
 // 100 within `near100` are taken as percentages as they stand.
-vector<Item> items_of(const char* routine, vector<Raw> raw, bool scale_always, double near100) {
+vector<Item> items_of(const char* routine, vector<Raw> raw, bool scale_always, double near100,
+                      double* scale_used = nullptr) {
   if (raw.empty()) refuse(routine, "the composition is empty");
   sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.symbol < b.symbol; });
   double total = 0.0;
@@ -101,6 +102,7 @@ vector<Item> items_of(const char* routine, vector<Raw> raw, bool scale_always, d
   // 100 / 100 is 1 exactly, so percentages given as such pass unchanged.
   const bool as_they_stand = !scale_always && fabs(total - 100.0) <= near100;
   const double scale = as_they_stand ? 1.0 : 100.0 / total;
+  if (scale_used != nullptr) *scale_used = scale;
   vector<Item> items;
   items.reserve(raw.size());
   for (const Raw& r : raw) {
@@ -402,8 +404,9 @@ MolecularResult search_molecular(const char* routine, vector<Raw> raw, double mo
   }
   check_limit(routine, "the limit", search.limit);
   const size_t n = raw.size();
+  double scale = 1.0;
   vector<Item> items =
-      items_of(routine, std::move(raw), false, search.limit * static_cast<double>(n));
+      items_of(routine, std::move(raw), false, search.limit * static_cast<double>(n), &scale);
   for (Item& e : items) e.limit = search.limit;
 
   const double allowed = molar_mass * search.mass_tolerance / 100.0;
@@ -488,7 +491,7 @@ MolecularResult search_molecular(const char* routine, vector<Raw> raw, double mo
     if (a.mass_error != b.mass_error) return a.mass_error < b.mass_error;
     return a.candidate.formula < b.candidate.formula;
   });
-  MolecularResult result{{}, rule.kind, dropped_count};
+  MolecularResult result{{}, rule.kind, dropped_count, scale};
   result.candidates.reserve(found.size());
   for (Found& f : found) result.candidates.push_back(std::move(f.candidate));
   return result;

@@ -113,6 +113,9 @@ struct MolecularResult {
   std::vector<Candidate> candidates;
   ValenceRule valence_rule;  // the rule applied
   std::size_t dropped;       // formulas that fit but break it
+  // What the shares were multiplied by to give the percentages compared: 1
+  // when they were taken as they stand, 100 / their total otherwise.
+  double scale;
 };
 
 // The molecular formulas of a composition and a measured molar mass (g/mol):
