@@ -26,6 +26,16 @@ struct Failure {
   Json extra = Json::object();          // more keys for the JSON error object
 };
 
+// A finite double as JSON, the shortest text that reads back as it, with
+// ".0" on whole numbers as the JSON library writes them; written at `out`,
+// at most kJsonNumberMax characters. Returns the end.
+inline constexpr std::size_t kJsonNumberMax = 32;
+char* put_json_number(char* out, double x);
+
+// A string as JSON, escaped as the JSON library escapes it (text that is not
+// UTF-8 gets U+FFFD in place of the bad bytes).
+void put_json_string(const std::string& text, std::string& out);
+
 // Turns any exception that answering an item raised into a Failure; knows
 // the library's error types.
 Failure describe(const std::exception& e);
@@ -35,6 +45,10 @@ struct Command {
   std::function<void(const std::string& item, std::string& out)> text;
   // The JSON answer of one item, without "input", which the driver sets first.
   std::function<Json(const std::string& item)> json;
+  // Optional: the whole JSON line of one item, "input" first and the newline
+  // last, written directly where building `json` would cost too much. It
+  // must give the object that `json` gives, with "input" in front.
+  std::function<void(const std::string& item, std::string& out)> json_line;
   // Whether text answers of several lines are kept apart by a blank line.
   bool blank_line_between = false;
 };

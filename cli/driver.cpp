@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -94,7 +96,7 @@ void report(const std::string& item, const Failure& failure, std::size_t line) {
 // UTF-8 is written with U+FFFD in place of the bad bytes.
 void put_json(const std::string& item, const Json& object, std::string& buffer) {
   buffer += "{\"input\":";
-  buffer += Json(item).dump(-1, ' ', false, Json::error_handler_t::replace);
+  put_json_string(item, buffer);
   const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (rest.size() > 2) buffer += ',';
   buffer.append(rest, 1, std::string::npos);
@@ -111,7 +113,11 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   Failure failure;
   try {
     if (sub.json) {
-      put_json(item, command.json(item), buffer);
+      if (command.json_line) {
+        command.json_line(item, buffer);
+      } else {
+        put_json(item, command.json(item), buffer);
+      }
     } else {
       if (command.blank_line_between && !first) buffer += '\n';
       command.text(item, buffer);
@@ -219,6 +225,30 @@ void report_usage(const std::string& message, const CLI::App& app) {
 }
 
 }  // namespace
+
+void put_json_string(const std::string& text, std::string& out) {
+  // Most input is printable ASCII with nothing to escape: written as it is.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+char* put_json_number(char* out, double x) {
+  char* const end = std::to_chars(out, out + kJsonNumberMax - 2, x).ptr;
+  if (std::all_of(out, end, [](char c) { return c == '-' || (c >= '0' && c <= '9'); })) {
+    *(end) = '.';
+    *(end + 1) = '0';
+    return end + 2;
+  }
+  return end;
+}
 
 Failure describe(const std::exception& e) {
   if (const auto* parse = dynamic_cast<const stoich::parse_error*>(&e)) {

@@ -467,6 +467,30 @@ Species species_of(const FormulaReader& reader) {
   return out;
 }
 
+// Hill order for rows given in byte-wise order: carbon first and hydrogen
+// next when there is carbon.
+void in_hill_order(vector<ElementShare>& rows) {
+  const auto named = [&](const char* symbol) {
+    return find_if(rows.begin(), rows.end(),
+                   [&](const ElementShare& r) { return r.symbol == symbol; });
+  };
+  const auto carbon = named("C");
+  if (carbon == rows.end()) return;
+  rotate(rows.begin(), carbon, carbon + 1);
+  const auto hydrogen = named("H");
+  if (hydrogen != rows.end()) rotate(rows.begin() + 1, hydrogen, hydrogen + 1);
+}
+
+// The charge as the Hill formula writes it: ^2-, ^-, ^+.
+void append_charge(int64_t charge, string& out) {
+  if (charge == 0) return;
+  out += '^';
+  const uint64_t magnitude =
+      charge < 0 ? 0 - static_cast<uint64_t>(charge) : static_cast<uint64_t>(charge);
+  if (magnitude != 1) out += to_string(magnitude);
+  out += charge < 0 ? '-' : '+';
+}
+
 }  // namespace
 
 parse_error::parse_error(const string& routine, size_t offset, const string& reason)
@@ -494,13 +518,7 @@ string hill_formula(const Species& species, bool reduce) {
   }
   string out = hill_formula(terms.data(), terms.data() + terms.size(), reduce);
   if (species.counts.empty()) out = "e";  // the electron, the one species without atoms
-  if (!reduce && species.charge != 0) {
-    out += '^';
-    const uint64_t magnitude = species.charge < 0 ? 0 - static_cast<uint64_t>(species.charge)
-                                                  : static_cast<uint64_t>(species.charge);
-    if (magnitude != 1) out += to_string(magnitude);
-    out += species.charge < 0 ? '-' : '+';
-  }
+  if (!reduce) append_charge(species.charge, out);
   return out;
 }
 
@@ -524,18 +542,39 @@ vector<ElementShare> mass_composition(const Species& species) {
     rows.push_back(ElementShare{symbol, count, mass, 0.0});
   }
   for (ElementShare& row : rows) row.percent = 100.0 * row.mass / total;
-  // Hill order: carbon first and hydrogen next when there is carbon.
-  const auto named = [&](const char* symbol) {
-    return find_if(rows.begin(), rows.end(),
-                   [&](const ElementShare& r) { return r.symbol == symbol; });
-  };
-  const auto carbon = named("C");
-  if (carbon != rows.end()) {
-    rotate(rows.begin(), carbon, carbon + 1);
-    const auto hydrogen = named("H");
-    if (hydrogen != rows.end()) rotate(rows.begin() + 1, hydrogen, hydrogen + 1);
-  }
+  in_hill_order(rows);
   return rows;
+}
+
+FormulaSummary summarize(string_view text, const string& routine) {
+  FormulaReader reader(text, routine, true);
+  reader.read();
+  FormulaSummary out;
+  out.charge = reader.charge();
+  if (reader.begin() == reader.end()) {
+    out.formula = "e^-";
+    out.empirical = "e";
+    out.molar_mass = -static_cast<double>(out.charge) * kElectronMass;
+    return out;
+  }
+  // The terms come in the byte-wise order of their symbols, the order in
+  // which molar_mass and mass_composition add up a Species: the same sums, to
+  // the last bit.
+  double total = 0.0;
+  out.elements.reserve(static_cast<size_t>(reader.end() - reader.begin()));
+  for (const Term& t : reader) {
+    const double mass =
+        static_cast<double>(t.count) * symbol_table().weight[symbol_key(t.symbol, t.length)];
+    total = total + mass;
+    out.elements.push_back(ElementShare{string(t.symbol, t.length), t.count, mass, 0.0});
+  }
+  out.molar_mass = total - static_cast<double>(out.charge) * kElectronMass;
+  for (ElementShare& e : out.elements) e.percent = 100.0 * e.mass / total;
+  in_hill_order(out.elements);
+  out.formula = hill_formula(reader.begin(), reader.end(), false);
+  out.empirical = hill_formula(reader.begin(), reader.end(), true);
+  append_charge(out.charge, out.formula);
+  return out;
 }
 
 vector<ElementShare> mass_composition(const string& formula) {

@@ -93,6 +93,20 @@ struct ElementShare {
 std::vector<ElementShare> mass_composition(const Species& species);
 std::vector<ElementShare> mass_composition(const std::string& formula);
 
+// Everything the calculator and the page show of one formula, read once:
+// the same values as hill_formula, molar_mass and mass_composition give.
+struct FormulaSummary {
+  std::string formula;    // hill_formula(species)
+  std::string empirical;  // hill_formula(species, true)
+  std::int64_t charge = 0;
+  double molar_mass = 0.0;
+  std::vector<ElementShare> elements;  // mass_composition(species)
+};
+
+// Reads a formula that may carry a charge and sums it up. Raises parse_error
+// as read_species does.
+FormulaSummary summarize(std::string_view text, const std::string& routine = "summarize");
+
 }  // namespace stoich
 
 #endif  // STOICHIOMETRY_FORMULA_H

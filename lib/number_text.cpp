@@ -23,14 +23,16 @@ std::string printf_fixed(double x, int decimals) {
 
 }  // namespace
 
-std::string fixed(double x, int decimals) {
+char* fixed_to(char* out, double x, int decimals) {
   // Below 2^53 and to at most 17 decimals, the exact value times 10^decimals
   // fits in 128 bits: rounding it to a whole number, half to even, is what
   // printf does, with integers only, so it is fast and needs no support for
   // floating point in the C++ library.
   constexpr int kMaxDecimals = 17;
   if (!std::isfinite(x) || decimals < 0 || decimals > kMaxDecimals || std::fabs(x) >= 0x1p53) {
-    return printf_fixed(x, decimals);
+    const std::string text = printf_fixed(x, decimals);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
   // |x| = mantissa / 2^shift exactly, from the bits: shift >= 0 below 2^53.
   std::uint64_t bits;
@@ -71,15 +73,22 @@ std::string fixed(double x, int decimals) {
     *--p = static_cast<char>('0' + small % 10);
     small /= 10;
   } while (small != 0 || end - p <= decimals);
-  std::string out;
-  out.reserve(static_cast<std::size_t>(end - p) + 2);
-  if (std::signbit(x)) out += '-';
-  out.append(p, static_cast<std::size_t>(end - p - decimals));
+  if (std::signbit(x)) *out++ = '-';
+  const auto integral = static_cast<std::size_t>(end - p - decimals);
+  std::memcpy(out, p, integral);
+  out += integral;
   if (decimals > 0) {
-    out += '.';
-    out.append(end - decimals, static_cast<std::size_t>(decimals));
+    *out++ = '.';
+    std::memcpy(out, end - decimals, static_cast<std::size_t>(decimals));
+    out += decimals;
   }
   return out;
+}
+
+std::string fixed(double x, int decimals) {
+  if (decimals < 0 || decimals > 17) return printf_fixed(x, decimals);
+  char text[kFixedMax];
+  return std::string(text, fixed_to(text, x, decimals));
 }
 
 std::string shortest(double x) {

@@ -14,6 +14,12 @@ namespace stoich {
 // printf writes them.
 std::string fixed(double x, int decimals);
 
+// fixed(x, decimals) written at `out`, for callers that build text in a
+// buffer of their own: at most kFixedMax bytes for up to 17 decimals. Returns
+// the end of what it wrote.
+inline constexpr int kFixedMax = 330;
+char* fixed_to(char* out, double x, int decimals);
+
 // The shortest text that reads back as exactly x, as std::to_chars(x) writes
 // it: "0.1", "180.156", "1e+22", "-0", "inf", "nan".
 std::string shortest(double x);
