@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
 
   std::mt19937_64 rng(seed);
   std::size_t with_rules = 0, without_rules = 0, total = 0;
+  // Trials and right answers by the valence rule that applied.
+  std::map<std::string, std::pair<std::size_t, std::size_t>> by_rule;
   for (int d = 0; d < draws; ++d) {
     for (const compounds::Compound& c : table) {
       const std::string truth = stoich::hill_formula(stoich::read_species(c.formula));
@@ -67,13 +69,20 @@ int main(int argc, char** argv) {
       const auto shares = stoich::read_composition(m.composition);
       stoich::MolecularSearch plain;
       plain.valence_rules = false;
-      const std::string best = answer_or_error(
-          [&] { return stoich::molecular_candidates(shares, m.molar_mass).candidates[0].formula; });
+      std::string rule = "none";
+      const std::string best = answer_or_error([&] {
+        const stoich::MolecularResult r = stoich::molecular_candidates(shares, m.molar_mass);
+        if (r.valence_rule == stoich::ValenceRule::rings_and_double_bonds) rule = "organic";
+        if (r.valence_rule == stoich::ValenceRule::even_electrons) rule = "even electrons";
+        return r.candidates[0].formula;
+      });
       const std::string best_plain = answer_or_error([&] {
         return stoich::molecular_candidates(shares, m.molar_mass, plain).candidates[0].formula;
       });
       ++total;
       with_rules += best == truth;
+      ++by_rule[rule].first;
+      by_rule[rule].second += best == truth;
       without_rules += best_plain == truth;
       if (best != truth) {
         std::cout << "  draw " << d << ": " << c.name << " (" << truth << ") " << m.composition
@@ -84,5 +93,8 @@ int main(int argc, char** argv) {
   std::cout << "noise +-0.3, molar mass within 1 %, " << draws << " draws (seed " << seed
             << "): least deviation " << without_rules << " of " << total
             << ", with the valence rules " << with_rules << " of " << total << '\n';
+  for (const auto& [rule, counts] : by_rule) {
+    std::cout << "  rule " << rule << ": " << counts.second << " of " << counts.first << '\n';
+  }
   return 0;
 }
