@@ -42,7 +42,7 @@ constexpr std::size_t kOthersShown = 3;
 
 bool is_composition(const std::string& item) { return item.find('=') != std::string::npos; }
 
-// Decimals to show a share's neighbours with: those it was written with.
+// The decimals a share was written with, for the columns beside it.
 int shown_decimals(const stoich::Share& s) { return std::clamp(s.decimals, 0, 20); }
 
 // A share with as many decimals as it was written with: 40.0 stays "40.0".
@@ -63,12 +63,6 @@ double total_of(const std::vector<stoich::Share>& shares) {
   for (const stoich::Share& s : shares) total = total + s.value;
   return total;
 }
-
-// The ratio rule of empirical_formula, as the command has always answered.
-struct RatioAnswer {
-  stoich::EmpiricalWorking working;
-  std::string molecular;  // empty without a molar mass
-};
 
 // The back-checked rule, or with a molar mass the molecular search.
 struct MeasuredAnswer {
