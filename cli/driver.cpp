@@ -125,7 +125,6 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
     buffer.resize(mark);
     failure = describe(e);
   }
-  report(item, failure, line);
   if (sub.json) {
     Json error = Json::object();
     error["message"] = failure.message;
@@ -139,6 +138,10 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
     object["error"] = std::move(error);
     put_json(item, object, buffer);
   }
+  // What came before the message, the error object included, reaches the
+  // terminal before it.
+  out.flush();
+  report(item, failure, line);
   return false;
 }
 

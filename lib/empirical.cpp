@@ -138,8 +138,9 @@ Analysis check_analysis(const string& formula, const map<string, double>& found,
       refuse(routine, "the found percentage of " + symbol + " must lie from 0 to 100, not " +
                           shortest(value));
     }
+    const string& wanted = symbol;  // structured bindings cannot be captured in C++17
     if (none_of(shares.begin(), shares.end(),
-                [&](const ElementShare& s) { return s.symbol == symbol; })) {
+                [&](const ElementShare& s) { return s.symbol == wanted; })) {
       refuse(routine, formula + " holds no " + symbol);
     }
   }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages that building and testing need
+# and that are missing; nothing when all are there.
+#   scripts/setup.sh         the build and the tests (the README's commands)
+#   scripts/setup.sh --ci    also what CI adds: clang for fuzzing, and
+#                            emscripten, Node.js, npm and Chromium for the page
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  nlohmann-json3-dev)
+case "${1:-}" in
+  "") ;;
+  --ci) packages+=(clang libclang-rt-dev emscripten nodejs npm chromium) ;;
+  *)
+    echo "usage: scripts/setup.sh [--ci]" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != installed ]]; then
+    missing+=("$p")
+  fi
+done
+((${#missing[@]} == 0)) && exit 0
+
+install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+if ((EUID == 0)); then
+  run=()
+elif command -v sudo >/dev/null; then
+  run=(sudo)
+else
+  echo "setup: these packages are missing: ${missing[*]}" >&2
+  echo "setup: install them as root with:" >&2
+  echo "  apt-get update && ${install[*]}" >&2
+  exit 1
+fi
+echo "setup: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${run[@]}" apt-get update -q >&2
+"${run[@]}" "${install[@]}" >&2
