@@ -1,0 +1,555 @@
+#include "equation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "formula.h"
+
+namespace {
+
+using stoich::equation_error;
+using Kind = equation_error::Kind;
+
+// ---------------------------------------------------------------------------
+// Balancing
+
+struct BalanceCase {
+  const char* name;
+  const char* equation;
+  const char* balanced;
+  std::vector<std::int64_t> coefficients;
+};
+
+void PrintTo(const BalanceCase& c, std::ostream* os) { *os << c.equation; }
+
+class Balancing : public ::testing::TestWithParam<BalanceCase> {};
+
+TEST_P(Balancing, GivesTheSmallestWholeCoefficients) {
+  const BalanceCase& c = GetParam();
+  const stoich::Balanced result = stoich::balance(c.equation);
+  EXPECT_EQ(result.text, c.balanced) << c.equation;
+  EXPECT_EQ(result.coefficients, c.coefficients) << c.equation;
+  // The text written reads back as an equation that balances as written.
+  EXPECT_TRUE(stoich::is_balanced(stoich::read_equation(result.text))) << result.text;
+  EXPECT_EQ(stoich::balance(result.text).text, result.text) << "balancing again changes it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Equations, Balancing,
+    ::testing::Values(
+        BalanceCase{
+            "Propane", "C3H8 + O2 -> CO2 + H2O", "C3H8 + 5 O2 -> 3 CO2 + 4 H2O", {1, 5, 3, 4}},
+        BalanceCase{"NoBlanks", "H2+O2->H2O", "2 H2 + O2 -> 2 H2O", {2, 1, 2}},
+        BalanceCase{
+            "ChargesBeforeJoiningPlus", "H++OH-\u2192H2O", "H+ + OH- \u2192 H2O", {1, 1, 1}},
+        BalanceCase{"Neutralisation", "H+ + OH- -> H2O", "H+ + OH- -> H2O", {1, 1, 1}},
+        BalanceCase{"WrittenCoefficientsReplaced",
+                    "4 H2(g) + 3O2(g) <=> H2O(l)",
+                    "2 H2(g) + O2(g) <=> 2 H2O(l)",
+                    {2, 1, 2}},
+        BalanceCase{"PermanganateInAcid",
+                    "MnO4- + Fe^2+ + H+ -> Mn^2+ + Fe^3+ + H2O",
+                    "MnO4- + 5 Fe^2+ + 8 H+ -> Mn^2+ + 5 Fe^3+ + 4 H2O",
+                    {1, 5, 8, 1, 5, 4}},
+        BalanceCase{"PermanganateInBase",
+                    "MnO4- + I- + H2O -> MnO2 + I2 + OH-",
+                    "2 MnO4- + 6 I- + 4 H2O -> 2 MnO2 + 3 I2 + 8 OH-",
+                    {2, 6, 4, 2, 3, 8}},
+        BalanceCase{"HalfReactionWithElectrons",
+                    "Cr2O7^2- + H+ + e- -> Cr^3+ + H2O",
+                    "Cr2O7^2- + 14 H+ + 6 e- -> 2 Cr^3+ + 7 H2O",
+                    {1, 14, 6, 2, 7}},
+        BalanceCase{"ElectronsAsProducts", "H2 -> H+ + e-", "H2 -> 2 H+ + 2 e-", {1, 2, 2}},
+        BalanceCase{"ChargesInBraces", "Fe{3+}+e{-}=Fe{2+}", "Fe{3+} + e{-} = Fe{2+}", {1, 1, 1}},
+        BalanceCase{"ComplexIon",
+                    "[Fe(CN)6]^4- + MnO4- + H+ -> Fe^3+ + CO2 + NO3- + Mn^2+ + H2O",
+                    "5 [Fe(CN)6]^4- + 61 MnO4- + 188 H+ -> 5 Fe^3+ + 30 CO2 + 30 NO3- + 61 Mn^2+ + "
+                    "94 H2O",
+                    {5, 61, 188, 5, 30, 30, 61, 94}},
+        BalanceCase{"Hydrate",
+                    "CuSO4\u00B75H2O(s) \u2192 CuSO4(s) + H2O(g)",
+                    "CuSO4\u00B75H2O(s) \u2192 CuSO4(s) + 5 H2O(g)",
+                    {1, 1, 5}},
+        BalanceCase{"AmmoniumDichromate",
+                    "(NH4)2Cr2O7 -> Cr2O3 + N2 + H2O",
+                    "(NH4)2Cr2O7 -> Cr2O3 + N2 + 4 H2O",
+                    {1, 1, 1, 4}},
+        BalanceCase{"Fat",
+                    "C57H110O6 + O2 --> CO2 + H2O",
+                    "2 C57H110O6 + 163 O2 --> 114 CO2 + 110 H2O",
+                    {2, 163, 114, 110}},
+        BalanceCase{"Toluene",
+                    "C6H5CH3 + KMnO4 + H2SO4 = C6H5COOH + K2SO4 + MnSO4 + H2O",
+                    "5 C6H5CH3 + 6 KMnO4 + 9 H2SO4 = 5 C6H5COOH + 3 K2SO4 + 6 MnSO4 + 14 H2O",
+                    {5, 6, 9, 5, 3, 6, 14}},
+        BalanceCase{"Ferrocyanide",
+                    "K4Fe(CN)6 + KMnO4 + H2SO4 -> KHSO4 + Fe2(SO4)3 + MnSO4 + HNO3 + CO2 + H2O",
+                    "10 K4Fe(CN)6 + 122 KMnO4 + 299 H2SO4 -> 162 KHSO4 + 5 Fe2(SO4)3 + 122 MnSO4 "
+                    "+ 60 HNO3 + 60 CO2 + 188 H2O",
+                    {10, 122, 299, 162, 5, 122, 60, 60, 188}},
+        BalanceCase{"Thiocyanate",
+                    "K4Fe(SCN)6 + K2Cr2O7 + H2SO4 <-> Fe2(SO4)3 + Cr2(SO4)3 + CO2 + H2O + K2SO4 "
+                    "+ KNO3",
+                    "6 K4Fe(SCN)6 + 97 K2Cr2O7 + 355 H2SO4 <-> 3 Fe2(SO4)3 + 97 Cr2(SO4)3 + 36 "
+                    "CO2 + 355 H2O + 91 K2SO4 + 36 KNO3",
+                    {6, 97, 355, 3, 97, 36, 355, 91, 36}},
+        BalanceCase{"ElevenBits",
+                    "[Cr(N2H4CO)6]4[Cr(CN)6]3 + KMnO4 + H2SO4 \u21CC K2Cr2O7 + MnSO4 + CO2 + KNO3 "
+                    "+ K2SO4 + H2O",
+                    "10 [Cr(N2H4CO)6]4[Cr(CN)6]3 + 1176 KMnO4 + 1399 H2SO4 \u21CC 35 K2Cr2O7 + "
+                    "1176 MnSO4 + 420 CO2 + 660 KNO3 + 223 K2SO4 + 1879 H2O",
+                    {10, 1176, 1399, 35, 1176, 420, 660, 223, 1879}},
+        BalanceCase{"LargestCoefficient",
+                    "H9223372036854775807 -> H",
+                    "H9223372036854775807 -> 9223372036854775807 H",
+                    {1, INT64_MAX}},
+        BalanceCase{"SameOnBothSides", "e- -> e-", "e- -> e-", {1, 1}}),
+    [](const ::testing::TestParamInfo<BalanceCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Why there is no single answer
+
+struct FailureCase {
+  const char* name;
+  const char* equation;
+  Kind kind;
+  std::vector<std::string> species;
+  const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.equation; }
+
+class NoSingleAnswer : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(NoSingleAnswer, SaysWhichCaseItIs) {
+  const FailureCase& c = GetParam();
+  try {
+    const stoich::Balanced result = stoich::balance(c.equation);
+    ADD_FAILURE() << c.equation << " balanced as " << result.text;
+  } catch (const equation_error& e) {
+    EXPECT_EQ(e.kind_name(), std::string(stoich::kind_name(c.kind))) << c.equation;
+    EXPECT_EQ(e.kind(), c.kind) << c.equation;
+    EXPECT_EQ(e.species(), c.species) << c.equation;
+    EXPECT_STREQ(e.what(), c.message) << c.equation;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Equations, NoSingleAnswer,
+    ::testing::Values(
+        FailureCase{"NoSolution",
+                    "NaCl + H2O -> NaOH + Cl2",
+                    Kind::no_solution,
+                    {},
+                    "balance: no solution: only coefficients of 0 conserve every element"},
+        FailureCase{"OnlyTheChargeForbidsIt",
+                    "Fe^2+ -> Fe^3+",
+                    Kind::no_solution,
+                    {},
+                    "balance: no solution: the elements can be conserved, but not together with "
+                    "the charge"},
+        FailureCase{"ChargeAndElements",
+                    "Fe^2+ -> Cu^2+",
+                    Kind::no_solution,
+                    {},
+                    "balance: no solution: only coefficients of 0 conserve every element and the "
+                    "charge"},
+        FailureCase{"TwoReactions",
+                    "H2 + O2 -> H2O + H2O2",
+                    Kind::several_reactions,
+                    {"2 H2 + O2 -> 2 H2O", "H2 + O2 -> H2O2"},
+                    "balance: several independent reactions: the equation combines 2 of them, "
+                    "such as \"2 H2 + O2 -> 2 H2O\" and \"H2 + O2 -> H2O2\""},
+        FailureCase{"TakesNoPart",
+                    "KClO3 + MnO2 -> KCl + O2",
+                    Kind::zero,
+                    {"MnO2"},
+                    "balance: MnO2 must have coefficient 0: it takes no part in the reaction"},
+        FailureCase{
+            "TwoTakeNoPart",
+            "H2 + Ar + O2 -> H2O + Ne",
+            Kind::zero,
+            {"Ar", "Ne"},
+            "balance: Ar and Ne must have coefficient 0: they take no part in the reaction"},
+        FailureCase{"TwoOnTheWrongSide",
+                    "CH4 + H2O -> CO2 + O2",
+                    Kind::wrong_side,
+                    {"H2O", "O2"},
+                    "balance: H2O and O2 are on the wrong side: the reaction is CH4 + 2 O2 -> CO2 "
+                    "+ 2 H2O"},
+        FailureCase{"OneOnTheWrongSide",
+                    "H2O + H2(g) -> O2",
+                    Kind::wrong_side,
+                    {"H2"},
+                    "balance: H2 is on the wrong side: the reaction is 2 H2O -> O2 + 2 H2(g)"},
+        FailureCase{"CoefficientBeyond63Bits",
+                    "H9223372036854775808 -> H",
+                    Kind::overflow,
+                    {"H"},
+                    "balance: the coefficient of H would be beyond 2^63 - 1"},
+        FailureCase{"WorkingBeyond127Bits",
+                    "H4611686018427387904O3 + H3O4611686018427387903 -> H2O",
+                    Kind::overflow,
+                    {},
+                    "balance: the working numbers grow beyond 127 bits"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(NoSingleAnswer, IsADomainError) {
+  EXPECT_THROW(stoich::balance("H2 + O2 -> H2O + H2O2"), std::domain_error);
+  EXPECT_THROW(stoich::balance("H2 + O2 - > H2O"), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TEST(ReadEquation, KeepsEachSpeciesAsWritten) {
+  const std::string text = " 2Fe^3+(aq) + Sn{2+} \u2192 2 Fe^2+(aq)+Sn^4+ ";
+  const stoich::Equation eq = stoich::read_equation(text);
+  EXPECT_EQ(eq.arrow, "\u2192");
+  ASSERT_EQ(eq.terms.size(), 4u);
+  const struct {
+    const char* text;
+    const char* state;
+    stoich::Side side;
+    std::int64_t coefficient;
+    std::int64_t charge;
+  } expected[] = {{"Fe^3+", "aq", stoich::Side::reactant, 2, 3},
+                  {"Sn{2+}", "", stoich::Side::reactant, 0, 2},
+                  {"Fe^2+", "aq", stoich::Side::product, 2, 2},
+                  {"Sn^4+", "", stoich::Side::product, 0, 4}};
+  for (std::size_t k = 0; k < eq.terms.size(); ++k) {
+    const stoich::Term& t = eq.terms[k];
+    SCOPED_TRACE(expected[k].text);
+    EXPECT_EQ(t.text, expected[k].text);
+    EXPECT_EQ(text.substr(t.offset, t.text.size()), t.text) << "offset " << t.offset;
+    EXPECT_EQ(t.state, expected[k].state);
+    EXPECT_EQ(t.side, expected[k].side);
+    EXPECT_EQ(t.coefficient, expected[k].coefficient);
+    EXPECT_EQ(t.species.charge, expected[k].charge);
+  }
+  EXPECT_EQ(eq.terms[3].species.counts, (std::map<std::string, std::uint64_t>{{"Sn", 1}}));
+  EXPECT_TRUE(stoich::is_balanced(eq));
+}
+
+TEST(ReadEquation, ChecksTheCoefficientsAsWritten) {
+  const auto balanced = [](const char* text) {
+    return stoich::is_balanced(stoich::read_equation(text));
+  };
+  EXPECT_TRUE(balanced("2 H2 + O2 -> 2 H2O"));
+  EXPECT_TRUE(balanced("4 H2 + 2 O2 -> 4 H2O")) << "a common factor still balances";
+  EXPECT_FALSE(balanced("H2 + O2 -> H2O"));
+  EXPECT_TRUE(balanced("Fe^3+ + e- -> Fe^2+"));
+  EXPECT_FALSE(balanced("Fe^3+ -> Fe^2+")) << "the elements balance, the charge does not";
+  EXPECT_TRUE(balanced("H2 + O2 -> H2O2"));
+}
+
+struct BadEquation {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+void PrintTo(const BadEquation& c, std::ostream* os) { *os << c.text; }
+
+class ReadBadEquation : public ::testing::TestWithParam<BadEquation> {};
+
+TEST_P(ReadBadEquation, IsRefusedWithWhatAndWhere) {
+  const BadEquation& c = GetParam();
+  try {
+    stoich::read_equation(c.text);
+    ADD_FAILURE() << "accepted: " << c.text;
+  } catch (const stoich::parse_error& e) {
+    EXPECT_STREQ(e.what(), c.message) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Equations, ReadBadEquation,
+    ::testing::Values(
+        BadEquation{"Empty", "", "read_equation: at position 1: a missing species"},
+        BadEquation{"NoArrow", "H2 + O2",
+                    "read_equation: at position 8: no arrow: write the reactants, then ->, =, <=> "
+                    "or another arrow, then the products"},
+        BadEquation{"TwoArrows", "H2 -> H2 = H2",
+                    "read_equation: at position 10: a second arrow: an equation has one"},
+        BadEquation{"NoReactants", " -> H2",
+                    "read_equation: at position 2: no species before the arrow"},
+        BadEquation{"NoProducts", "H2 ->  ",
+                    "read_equation: at position 4: no species after the arrow"},
+        BadEquation{"LeadingPlus", "+ H2 -> H2",
+                    "read_equation: at position 1: a '+' with no species before it"},
+        BadEquation{"DanglingPlus", "H2 + -> H2",
+                    "read_equation: at position 4: a '+' with no species after it"},
+        BadEquation{"MissingPlus", "H2 O2 -> H2O2",
+                    "read_equation: at position 4: a species with no '+' or arrow before it"},
+        BadEquation{"SplitArrow", "Na - > Na", "read_equation: at position 4: an unexpected '-'"},
+        BadEquation{"CoefficientZero", "0 H2 -> H2",
+                    "read_equation: at position 1: a coefficient of 0"},
+        BadEquation{"LeadingZero", "H2 + 02 O2 -> H2O2",
+                    "read_equation: at position 6: a coefficient with a leading zero"},
+        BadEquation{"DecimalCoefficient", "H2 + 0.5 O2 -> H2O",
+                    "read_equation: at position 6: a decimal coefficient: coefficients are whole "
+                    "numbers"},
+        BadEquation{"HalfCoefficient", "H2 + 1.5O2 -> H2O",
+                    "read_equation: at position 6: a decimal coefficient: coefficients are whole "
+                    "numbers"},
+        BadEquation{"HugeCoefficient", "9223372036854775808 H2 -> H2",
+                    "read_equation: at position 1: a coefficient too large to hold"},
+        BadEquation{"TwoCoefficients", "2 3H2 -> H6",
+                    "read_equation: at position 3: a second coefficient: write one number before a "
+                    "species"},
+        BadEquation{"CoefficientAlone", "H2 -> 2 ",
+                    "read_equation: at position 7: a coefficient with no species after it"},
+        BadEquation{"UnknownState", "Fe(c) -> Fe",
+                    "read_equation: at position 3: an unknown state label \"(c)\": write (s), (l), "
+                    "(g) or (aq)"},
+        BadEquation{"StateAfterBlank", "H2O (l) -> H2O",
+                    "read_equation: at position 5: a state label with a blank before it: write it "
+                    "right after the species, as H2O(l)"},
+        BadEquation{"AfterState", "H2O(l)2 -> H2O",
+                    "read_equation: at position 7: an unexpected '2' after the state label"},
+        BadEquation{"FaultInASpecies", "H2 + Fe3+ -> Fe",
+                    "read_equation: at position 8: \"Fe3+\": a count and a charge run together; "
+                    "write Fe^3+ for a charge of 3+, or Fe3^+ for a charge of 1+"},
+        BadEquation{"UnknownSymbol", "H2 -> Xy",
+                    "read_equation: at position 7: unknown element "
+                    "symbol \"Xy\""},
+        BadEquation{"ChargeOrArrow", "OH-->H2O",
+                    "read_equation: at position 3: a charge and an arrow run together: write "
+                    "\"OH- ->\" for OH- or \"OH -->\" for OH"},
+        BadEquation{"UnexpectedByte", "H2 -> H2 ; O2",
+                    "read_equation: at position 10: an unexpected ';'"}),
+    [](const ::testing::TestParamInfo<BadEquation>& info) { return std::string(info.param.name); });
+
+TEST(ReadEquation, ArrowRunTogetherWithASignReadsTheOnlyWay) {
+  // Neither "O2-" nor "Ag+-" is a species, so "-->" after them is the arrow;
+  // "Cl-->" could be Cl- and "->" or Cl and "-->", and is refused.
+  EXPECT_EQ(stoich::balance("H2+O2-->H2O").text, "2 H2 + O2 --> 2 H2O");
+  EXPECT_EQ(stoich::balance("Cu+Ag+-->Cu^2++Ag").text, "Cu + 2 Ag+ --> Cu^2+ + 2 Ag");
+  EXPECT_THROW(stoich::balance("Ag+ + Cl-->AgCl"), stoich::parse_error);
+}
+
+TEST(ReadEquation, ErrorsFromBalanceNameIt) {
+  try {
+    stoich::balance("H2 -> Q");
+    ADD_FAILURE() << "accepted";
+  } catch (const stoich::parse_error& e) {
+    EXPECT_EQ(e.offset(), 6u);
+    EXPECT_STREQ(e.what(), "balance: at position 7: unknown element symbol \"Q\"");
+  }
+}
+
+TEST(ReadEquation, ManySpeciesInLinearTime) {
+  // 20000 species: the reader and the elimination grow with the number of
+  // species only, the rows being at most the elements and the charge.
+  std::string text = "H2";
+  for (int k = 0; k < 20000; ++k) text += " + H2";
+  text += " -> H4";
+  try {
+    stoich::balance(text);
+    ADD_FAILURE() << "balanced";
+  } catch (const equation_error& e) {
+    EXPECT_EQ(e.kind(), Kind::several_reactions);
+    EXPECT_EQ(e.species().size(), 20001u);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Amounts
+
+TEST(ReadAmount, ReadsGramsAndMoles) {
+  const stoich::Amount grams = stoich::read_amount("C3H8=10g");
+  EXPECT_EQ(grams.formula, "C3H8");
+  EXPECT_EQ(grams.value, 10.0);
+  EXPECT_EQ(grams.unit, stoich::Unit::grams);
+  const stoich::Amount moles = stoich::read_amount("Fe^3+=2.5e-3mol");
+  EXPECT_EQ(moles.formula, "Fe^3+");
+  EXPECT_EQ(moles.value, 2.5e-3);
+  EXPECT_EQ(moles.unit, stoich::Unit::moles);
+  EXPECT_EQ(stoich::read_amount("O2=0.1g").value, 0.1) << "the nearest double";
+}
+
+class ReadBadAmount : public ::testing::TestWithParam<BadEquation> {};
+
+TEST_P(ReadBadAmount, IsRefusedWithWhatAndWhere) {
+  const BadEquation& c = GetParam();
+  try {
+    stoich::read_amount(c.text);
+    ADD_FAILURE() << "accepted: " << c.text;
+  } catch (const stoich::parse_error& e) {
+    EXPECT_STREQ(e.what(), c.message) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, ReadBadAmount,
+    ::testing::Values(
+        BadEquation{"Empty", "",
+                    "read_amount: at position 1: an empty amount: write FORMULA=AMOUNT, as "
+                    "C3H8=10g or O2=0.5mol"},
+        BadEquation{"NoEquals", "O2",
+                    "read_amount: at position 3: no '=' after \"O2\": write FORMULA=AMOUNT, as "
+                    "C3H8=10g or O2=0.5mol"},
+        BadEquation{"NoFormula", "=2g",
+                    "read_amount: at position 1: an amount with no formula before '='"},
+        BadEquation{"BadFormula", "O2x=2g",
+                    "read_amount: at position 3: a lower-case 'x' that does not follow an "
+                    "upper-case letter"},
+        BadEquation{"NoNumber", "O2=g",
+                    "read_amount: at position 4: an unexpected 'g' where a number begins"},
+        BadEquation{"Negative", "O2=-1g",
+                    "read_amount: at position 4: an unexpected '-' where a number begins"},
+        BadEquation{"BarePoint", "O2=1.g",
+                    "read_amount: at position 5: a decimal point with no digit after it"},
+        BadEquation{"BareExponent", "O2=1eg",
+                    "read_amount: at position 5: an exponent with no "
+                    "digits"},
+        BadEquation{"NoUnit", "O2=1",
+                    "read_amount: at position 5: a missing unit: write g or mol after the number"},
+        BadEquation{"UnknownUnit", "O2=1 kg",
+                    "read_amount: at position 5: an unknown unit \" kg\": write g or mol"},
+        BadEquation{"TooLarge", "O2=1e400mol",
+                    "read_amount: at position 4: a number too large or too small for a double"}),
+    [](const ::testing::TestParamInfo<BadEquation>& info) { return std::string(info.param.name); });
+
+struct YieldCase {
+  const char* name;
+  const char* equation;
+  std::vector<stoich::Amount> given;
+  const char* balanced;
+  double extent;
+  std::vector<std::string> limiting;
+  std::vector<double> moles;  // each term's left, needed or formed, in order
+};
+
+void PrintTo(const YieldCase& c, std::ostream* os) { *os << c.equation; }
+
+class Yields : public ::testing::TestWithParam<YieldCase> {};
+
+TEST_P(Yields, FindTheLimitingReactantAndTheAmounts) {
+  const YieldCase& c = GetParam();
+  const stoich::Yield y = stoich::yields(c.equation, c.given);
+  EXPECT_EQ(y.balanced.text, c.balanced) << c.name;
+  EXPECT_EQ(y.extent, c.extent) << c.name;
+  EXPECT_EQ(y.limiting, c.limiting) << c.name;
+  ASSERT_EQ(y.rows.size(), c.moles.size()) << c.name;
+  for (std::size_t k = 0; k < y.rows.size(); ++k) {
+    const stoich::YieldRow& row = y.rows[k];
+    EXPECT_EQ(row.moles, c.moles[k]) << c.name << ": " << row.formula;
+    EXPECT_EQ(row.grams, row.moles * row.molar_mass) << c.name << ": " << row.formula;
+    EXPECT_EQ(row.molar_mass, stoich::molar_mass(row.formula)) << c.name << ": " << row.formula;
+  }
+}
+
+const stoich::Amount mol(const char* formula, double value) {
+  return stoich::Amount{formula, value, stoich::Unit::moles};
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, Yields,
+                         ::testing::Values(YieldCase{"Tie",
+                                                     "H2 + O2 -> H2O",
+                                                     {mol("H2", 4), mol("O2", 2)},
+                                                     "2 H2 + O2 -> 2 H2O",
+                                                     2,
+                                                     {"H2", "O2"},
+                                                     {0, 0, 4}},
+                                           YieldCase{"Excess",
+                                                     "N2 + H2 -> NH3",
+                                                     {mol("H2", 6), mol("N2", 3)},
+                                                     "N2 + 3 H2 -> 2 NH3",
+                                                     2,
+                                                     {"H2"},
+                                                     {1, 0, 4}},
+                                           YieldCase{"OneGiven",
+                                                     "2 H2 + O2 -> 2 H2O",
+                                                     {mol("O2", 0.75)},
+                                                     "2 H2 + O2 -> 2 H2O",
+                                                     0.75,
+                                                     {"O2"},
+                                                     {1.5, 0, 1.5}},
+                                           YieldCase{"NoneOfOne",
+                                                     "2 H2 + O2 -> 2 H2O",
+                                                     {mol("H2", 0), mol("O2", 1)},
+                                                     "2 H2 + O2 -> 2 H2O",
+                                                     0,
+                                                     {"H2"},
+                                                     {0, 1, 0}},
+                                           YieldCase{"WrittenCoefficientsKept",
+                                                     "4 H2 + 2 O2 -> 4 H2O",
+                                                     {mol("H2", 1)},
+                                                     "4 H2 + 2 O2 -> 4 H2O",
+                                                     0.25,
+                                                     {"H2"},
+                                                     {0, 0.5, 1}},
+                                           YieldCase{"Ions",
+                                                     "Ag+(aq) + Cl-(aq) -> AgCl(s)",
+                                                     {mol("Ag+", 0.5), mol("Cl-", 0.5)},
+                                                     "Ag+(aq) + Cl-(aq) -> AgCl(s)",
+                                                     0.5,
+                                                     {"Ag+", "Cl-"},
+                                                     {0, 0, 0.5}}),
+                         [](const ::testing::TestParamInfo<YieldCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Yields, GramsBecomeMolesByTheMolarMass) {
+  const stoich::Yield y = stoich::yields(
+      "C3H8 + O2 -> CO2 + H2O", {stoich::read_amount("C3H8=10g"), stoich::read_amount("O2=20g")});
+  const double propane = 10.0 / stoich::molar_mass("C3H8");
+  const double oxygen = 20.0 / stoich::molar_mass("O2");
+  const double extent = oxygen / 5.0;
+  ASSERT_LT(extent, propane) << "oxygen limits";
+  EXPECT_EQ(y.balanced.text, "C3H8 + 5 O2 -> 3 CO2 + 4 H2O");
+  EXPECT_EQ(y.extent, extent);
+  EXPECT_EQ(y.limiting, std::vector<std::string>{"O2"});
+  EXPECT_EQ(y.rows[0].moles, propane - extent);
+  EXPECT_EQ(y.rows[0].given_moles, propane);
+  EXPECT_EQ(y.rows[1].moles, 0.0);
+  EXPECT_EQ(y.rows[2].moles, 3.0 * extent);
+  EXPECT_EQ(y.rows[3].grams, 4.0 * extent * stoich::molar_mass("H2O"));
+  EXPECT_EQ(y.rows[3].role, stoich::Role::product);
+  EXPECT_EQ(y.rows[3].coefficient, 4);
+}
+
+TEST(Yields, BadAmountsAreRefused) {
+  const char* const equation = "2 H2 + O2 -> 2 H2O";
+  const struct {
+    std::vector<stoich::Amount> given;
+    const char* message;
+  } cases[] = {
+      {{}, "yield: no amounts: give some of a reactant"},
+      {{mol("H2", 1), mol("N2", 1)}, "yield: N2 is not in the equation"},
+      {{mol("H2O", 1)}, "yield: H2O is a product: give amounts of reactants"},
+      {{mol("H2", 1), mol("H2", 2)}, "yield: H2 is given twice"},
+      {{mol("H2", -1)}, "yield: the amount of H2 is negative or not finite"},
+      {{mol("H2", std::numeric_limits<double>::infinity())},
+       "yield: the amount of H2 is negative or not finite"},
+  };
+  for (const auto& c : cases) {
+    try {
+      stoich::yields(equation, c.given);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const stoich::amount_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.index(), c.given.size() - 1) << "the last amount is at fault";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_TRUE(c.given.empty()) << e.what();
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  try {
+    stoich::yields("H+ + e- -> H", {stoich::Amount{"e-", 1e308, stoich::Unit::grams}});
+    ADD_FAILURE() << "1e308 g of electrons is beyond a double in moles";
+  } catch (const stoich::amount_error& e) {
+    EXPECT_EQ(e.reason(), "the amount of e- is too large in moles for a double");
+  }
+  EXPECT_THROW(stoich::yields("H2 + O2 -> H2O + H2O2", {mol("H2", 1)}), equation_error);
+  EXPECT_THROW(stoich::yields("H2 + O2 -> ", {mol("H2", 1)}), stoich::parse_error);
+}
+
+}  // namespace
