@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "equation.h"
 #include "formula.h"
 
 namespace cli {
@@ -251,6 +252,18 @@ char* put_json_number(char* out, double x) {
 }
 
 Failure describe(const std::exception& e) {
+  if (const auto* syntax = dynamic_cast<const EquationSyntaxError*>(&e)) {
+    Failure failure{syntax->reason(), syntax->offset(), Json::object()};
+    failure.extra["kind"] = "syntax";
+    failure.extra["species"] = Json::array();
+    return failure;
+  }
+  if (const auto* equation = dynamic_cast<const stoich::equation_error*>(&e)) {
+    Failure failure{without_routine(e.what()), {}, Json::object()};
+    failure.extra["kind"] = equation->kind_name();
+    failure.extra["species"] = equation->species();
+    return failure;
+  }
   if (const auto* parse = dynamic_cast<const stoich::parse_error*>(&e)) {
     return Failure{parse->reason(), parse->offset(), Json::object()};
   }

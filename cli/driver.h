@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "formula.h"
 
 namespace cli {
 
@@ -54,6 +55,12 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Bad text in an equation or an amount: a parse_error whose JSON error object
+// also has "kind": "syntax", as the other errors of an equation have a kind.
+struct EquationSyntaxError : stoich::parse_error {
+  using stoich::parse_error::parse_error;
+};
+
 // Raises UsageError for an operand share (SYMBOL=NUMBER) whose number is
 // malformed: on the command line that is a usage error, in a batch line bad
 // input.
@@ -67,6 +74,8 @@ int run(const Subcommand& sub);
 void add_mass(Registry& registry);
 void add_empirical(Registry& registry);
 void add_analysis(Registry& registry);
+void add_balance(Registry& registry);
+void add_yield(Registry& registry);
 
 }  // namespace cli
 

@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     cli::add_mass(registry);
     cli::add_empirical(registry);
     cli::add_analysis(registry);
+    cli::add_balance(registry);
+    cli::add_yield(registry);
 
     // CLI11 would only say that a subcommand is required.
     const auto known = [&](const std::string& name) {

@@ -797,6 +797,9 @@ Amount read_amount(string_view item, const string& routine) {
   return out;
 }
 
+amount_error::amount_error(size_t index, const string& reason)
+    : invalid_argument("yield: " + reason), index_(index), reason_(reason) {}
+
 Yield yields(const string& equation, const vector<Amount>& given) {
   const Equation eq = read_equation(equation, "yield");
   Yield out;
@@ -819,28 +822,28 @@ Yield yields(const string& equation, const vector<Amount>& given) {
     row.role = t.side == Side::reactant ? Role::reactant : Role::product;
     row.molar_mass = molar_mass(t.species);
   }
-  for (const Amount& a : given) {
+  for (size_t k = 0; k < given.size(); ++k) {
+    const Amount& a = given[k];
     size_t found = SIZE_MAX;
     for (size_t c = 0; c < eq.terms.size(); ++c) {
       if (eq.terms[c].text != a.formula) continue;
-      if (found != SIZE_MAX) {
-        throw invalid_argument("yield: " + a.formula +
-                               " is written more than once in the equation");
-      }
+      if (found != SIZE_MAX) throw amount_error(k, a.formula + " is written more than once");
       found = c;
     }
-    if (found == SIZE_MAX)
-      throw invalid_argument("yield: " + a.formula + " is not in the equation");
+    if (found == SIZE_MAX) throw amount_error(k, a.formula + " is not in the equation");
     YieldRow& row = out.rows[found];
     if (row.role == Role::product) {
-      throw invalid_argument("yield: " + a.formula + " is a product: give amounts of reactants");
+      throw amount_error(k, a.formula + " is a product: give amounts of reactants");
     }
-    if (row.given) throw invalid_argument("yield: " + a.formula + " is given twice");
+    if (row.given) throw amount_error(k, a.formula + " is given twice");
     if (!(a.value >= 0.0) || a.value > numeric_limits<double>::max()) {
-      throw invalid_argument("yield: the amount of " + a.formula + " is negative or not finite");
+      throw amount_error(k, "the amount of " + a.formula + " is negative or not finite");
     }
     row.given = true;
     row.given_moles = a.unit == Unit::moles ? a.value : a.value / row.molar_mass;
+    if (!(row.given_moles <= numeric_limits<double>::max())) {
+      throw amount_error(k, "the amount of " + a.formula + " is too large in moles for a double");
+    }
   }
 
   // The extent: the least of given moles / coefficient.
@@ -862,6 +865,10 @@ Yield yields(const string& equation, const vector<Amount>& given) {
       row.moles = reacted;
     }
     row.grams = row.moles * row.molar_mass;
+    if (!(row.grams <= numeric_limits<double>::max())) {
+      throw invalid_argument("yield: the amounts of " + row.formula +
+                             " are too large for a double");
+    }
   }
   return out;
 }

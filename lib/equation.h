@@ -136,6 +136,18 @@ struct YieldRow {
   double grams = 0.0;  // moles x molar_mass
 };
 
+// An amount that the equation cannot take, with its place among the given.
+class amount_error : public std::invalid_argument {
+ public:
+  amount_error(std::size_t index, const std::string& reason);
+  std::size_t index() const noexcept { return index_; }           // in the amounts given, from 0
+  const std::string& reason() const noexcept { return reason_; }  // without the routine
+
+ private:
+  std::size_t index_;
+  std::string reason_;
+};
+
 struct Yield {
   Balanced balanced;                  // the equation with the coefficients used
   double extent = 0.0;                // mol: the least of given moles / coefficient
@@ -147,10 +159,11 @@ struct Yield {
 // written are used where they balance (1 where none is written); otherwise
 // the equation is balanced. Grams become moles by the molar mass. Raises
 // parse_error for an equation that cannot be read (routine "yield"),
-// equation_error where it cannot be balanced, and std::invalid_argument for
-// no amounts, an amount of a species the equation lacks, of a product, of a
-// species written more than once, a species given twice, or an amount that is
-// not finite.
+// equation_error where it cannot be balanced, std::invalid_argument for no
+// amounts, and amount_error for an amount of a species the equation lacks, of
+// a product, of a species written more than once, a species given twice, or an
+// amount that is negative, not finite, or too large for the doubles of the
+// answer.
 Yield yields(const std::string& equation, const std::vector<Amount>& given);
 
 }  // namespace stoich

@@ -6,33 +6,28 @@
 #                            emscripten, Node.js, npm and Chromium for the page
 set -euo pipefail
 
+# Each entry is a Debian package, or PACKAGE:COMMAND where the command on
+# PATH serves as well (Node.js and npm, say, may come from elsewhere, and then
+# Debian's packages would conflict with them).
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   nlohmann-json3-dev)
 case "${1:-}" in
   "") ;;
-  --ci) packages+=(clang libclang-rt-dev emscripten nodejs npm chromium) ;;
+  --ci) packages+=(clang:clang++ libclang-rt-dev emscripten:emcc nodejs:node npm:npm
+    chromium:chromium) ;;
   *)
     echo "usage: scripts/setup.sh [--ci]" >&2
     exit 2
     ;;
 esac
 
-# Node.js, npm and Chromium may come from elsewhere than these packages (npm
-# bundled with another build of Node.js, which then conflicts with Debian's
-# npm): the command on PATH is enough.
-command_of() {
-  case "$1" in
-    nodejs) echo node ;;
-    npm | chromium) echo "$1" ;;
-  esac
-}
-
 missing=()
-for p in "${packages[@]}"; do
-  command=$(command_of "$p")
-  [[ -n $command ]] && command -v "$command" >/dev/null && continue
-  if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != installed ]]; then
-    missing+=("$p")
+for entry in "${packages[@]}"; do
+  package=${entry%%:*}
+  command=${entry#*:}
+  [[ $command != "$entry" ]] && command -v "$command" >/dev/null && continue
+  if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]]; then
+    missing+=("$package")
   fi
 done
 ((${#missing[@]} == 0)) && exit 0

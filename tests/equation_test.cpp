@@ -523,7 +523,7 @@ TEST(Yields, BadAmountsAreRefused) {
     const char* message;
   } cases[] = {
       {{}, "yield: no amounts: give some of a reactant"},
-      {{mol("N2", 1)}, "yield: N2 is not in the equation"},
+      {{mol("H2", 1), mol("N2", 1)}, "yield: N2 is not in the equation"},
       {{mol("H2O", 1)}, "yield: H2O is a product: give amounts of reactants"},
       {{mol("H2", 1), mol("H2", 2)}, "yield: H2 is given twice"},
       {{mol("H2", -1)}, "yield: the amount of H2 is negative or not finite"},
@@ -534,9 +534,19 @@ TEST(Yields, BadAmountsAreRefused) {
     try {
       stoich::yields(equation, c.given);
       ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const stoich::amount_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.index(), c.given.size() - 1) << "the last amount is at fault";
     } catch (const std::invalid_argument& e) {
+      EXPECT_TRUE(c.given.empty()) << e.what();
       EXPECT_STREQ(e.what(), c.message);
     }
+  }
+  try {
+    stoich::yields("H+ + e- -> H", {stoich::Amount{"e-", 1e308, stoich::Unit::grams}});
+    ADD_FAILURE() << "1e308 g of electrons is beyond a double in moles";
+  } catch (const stoich::amount_error& e) {
+    EXPECT_EQ(e.reason(), "the amount of e- is too large in moles for a double");
   }
   EXPECT_THROW(stoich::yields("H2 + O2 -> H2O + H2O2", {mol("H2", 1)}), equation_error);
   EXPECT_THROW(stoich::yields("H2 + O2 -> ", {mol("H2", 1)}), stoich::parse_error);

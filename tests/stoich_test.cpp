@@ -12,77 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "run_stoich.h"
+
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;  // exit status, or 128 + signal
-};
-
-std::string read_all(int fd) {
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
-// Runs stoich with `args`, `input` on standard input (from a file, so that
-// nothing waits on a pipe), standard output to `out_path` when given.
-Outcome run(const std::vector<std::string>& args, const std::string& input = "",
-            const char* out_path = nullptr) {
-  char in_name[] = "/tmp/stoich_test_in_XXXXXX";
-  const int in_fd = mkstemp(in_name);
-  if (in_fd < 0 || write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "cannot write the input file";
-    return {};
-  }
-  lseek(in_fd, 0, SEEK_SET);
-  unlink(in_name);
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) {
-    ADD_FAILURE() << "cannot create pipes";
-    return {};
-  }
-  std::vector<std::string> store{STOICH_EXE};
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_fd, STDIN_FILENO);
-    if (out_path != nullptr) {
-      const int fd = open(out_path, O_WRONLY);
-      dup2(fd, STDOUT_FILENO);
-    } else {
-      dup2(out[1], STDOUT_FILENO);
-    }
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(err[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in_fd);
-  close(out[1]);
-  close(err[1]);
-  Outcome o;
-  o.out = read_all(out[0]);  // small outputs: stderr cannot fill up meanwhile
-  o.err = read_all(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return o;
-}
+using stoich_test::Outcome;
+using stoich_test::read_all;
+using stoich_test::run;
 
 struct Case {
   const char* name;
@@ -156,7 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"EmpiricalOfAFormula", {"empirical", "C6H12O6"}, "", "empirical: CH2O\n", "", 0},
         Case{"EmpiricalOfACompositionWithSteps",
-             {"empirical", "--steps", "--molar-mass", "180.16", "C=40.0", "H=6.71", "O=53.28"},
+             {"empirical", "--steps", "C=94.3", "H=5.7"},
+             "",
+             "element  share  weight   moles  ratio    x 5  count  formula  limit\n"
+             "C         94.3  12.011  7.8511  1.388  6.942      7    94.34   0.29\n"
+             "H          5.7   1.008  5.6548  1.000  5.000      5     5.66   0.06\n"
+             "empirical: C7H5\n"
+             "also fit: C11H8 (0.052 points), C18H13 (0.015 points), C25H18 (0.002 points), and "
+             "47 more\n",
+             "",
+             0},
+        Case{"EmpiricalByTheRatioRuleWithSteps",
+             {"empirical", "--steps", "--tolerance", "0.05", "--molar-mass", "180.16", "C=40.0",
+              "H=6.71", "O=53.28"},
              "",
              "element  share  weight   moles  ratio    x 1  count\n"
              "C         40.0  12.011  3.3303  1.000  1.000      1\n"
@@ -167,13 +115,74 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0},
         Case{"EmpiricalInGrams",
-             {"empirical", "Fe=34.97", "O=15.03"},
+             {"empirical", "Fe=3.50", "O=1.50"},
              "",
-             "empirical: Fe2O3\n",
+             "empirical: Fe2O3\n"
+             "also fit: Fe31O46 (0.172 points), Fe33O49 (0.158 points), Fe35O52 (0.146 points), "
+             "and 32 more\n",
              "",
              0},
-        Case{"EmpiricalWithNoWholeMultiple",
+        Case{"EmpiricalTheRatioRuleRefuses",
+             {"empirical", "--tolerance", "0.05", "C=42.1", "H=6.5", "O=51.4"},
+             "",
+             "",
+             "stoich: error: no multiplier up to 100 brings every ratio within 0.05 of a whole "
+             "number\n",
+             1},
+        Case{"EmpiricalOneLimitForAll",
+             {"empirical", "--limit", "0.4", "C=94.3", "H=5.7"},
+             "",
+             "empirical: C4H3\n"
+             "also fit: C7H5 (0.045 points), C10H7 (0.151 points), C11H8 (0.052 points), and 56 "
+             "more\n",
+             "",
+             0},
+        Case{"EmpiricalNothingFits",
+             {"empirical", "C=40.00", "H=7.00", "O=53.00"},
+             "",
+             "",
+             "stoich: error: no formula with a multiplier up to 100 fits the composition within "
+             "its limits; the closest, C101H210O100, is off by 0.107 points\n",
+             1},
+        Case{"MolecularFromAnAnalysis",
+             {"empirical", "--steps", "--molar-mass", "320.4", "C=67.88 H=8.14 Cl=11.20 N=13.38"},
+             "",
+             "element  share  weight  count  formula  limit\n"
+             "C        67.88  12.011     18   67.588  0.400\n"
+             "Cl       11.20   35.45      1   11.082  0.400\n"
+             "H         8.14   1.008     26    8.193  0.400\n"
+             "N        13.38  14.007      3   13.137  0.400\n"
+             "empirical: C18H26ClN3\n"
+             "molecular: C18H26ClN3\n"
+             "dropped by the valence rules: 1 formula\n",
+             "",
+             0},
+        Case{"MolecularCandidatesRanked",
+             {"empirical", "--molar-mass", "249.7", "Cu=25.48 H=4.04 O=57.63 S=12.69"},
+             "",
+             "empirical: CuH10O9S\n"
+             "molecular: CuH10O9S\n"
+             "also fit: CuH11O9S (0.383 points), CuH9O9S (0.392 points)\n",
+             "",
+             0},
+        Case{"MolecularWithinATighterMassTolerance",
+             {"empirical", "--molar-mass", "249.7", "--mass-tolerance", "0.3",
+              "Cu=25.48 H=4.04 O=57.63 S=12.69"},
+             "",
+             "empirical: CuH10O9S\n"
+             "molecular: CuH10O9S\n",
+             "",
+             0},
+        Case{"MolecularNothingFits",
              {"empirical", "--molar-mass", "75", "C=40.0", "H=6.71", "O=53.28"},
+             "",
+             "",
+             "stoich: error: no formula within 1 % of 75 g/mol fits the composition within 0.4 "
+             "points; the nearest whole counts, C2H5O2 (61.060 g/mol), are off by 1.544 points\n",
+             1},
+        Case{"MolecularByTheRatioRuleNeedsAWholeMultiple",
+             {"empirical", "--tolerance", "0.05", "--molar-mass", "75", "C=40.0", "H=6.71",
+              "O=53.28"},
              "",
              "",
              "stoich: error: 75 g/mol is 2.50 times the 30.026 g/mol of CH2O, not a whole "
@@ -208,23 +217,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Version", {"--version"}, "", "stoich 1.1.0\n", "", 0},
         Case{"BatchSkipsBlankAndCommentLinesAndNamesTheBadOne",
              {"empirical", "-"},
-             "C6H12O6\n\n# a comment\n  C=40.0 H=6.71 O=53.28  \r\nH2 O\nFe=34.97 O=15.03",
-             "empirical: CH2O\nempirical: CH2O\nempirical: Fe2O3\n",
+             "C6H12O6\n\n# a comment\n  C=40.0 H=6.71 O=53.28  \r\nH2 O\nFe=35 O=15",
+             "empirical: CH2O\nempirical: CH2O\nempirical: Fe2O3\nalso fit: Fe7O10 (0.961 "
+             "points), Fe9O13 (0.732 points), Fe11O16 (0.588 points), and 44 more\n",
              "stoich: error: line 5: at position 3: an unexpected ' '\n  H2 O\n    ^\n",
              1}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Usage errors: a message, the usage, status 2, nothing on standard output.
 TEST(Stoich, UsageErrorsExitWithTwo) {
-  const std::vector<std::vector<std::string>> lines{{},
-                                                    {"frobnicate"},
-                                                    {"mass"},
-                                                    {"mass", "--frob", "H2O"},
-                                                    {"empirical", "C=4o", "H=1"},
-                                                    {"empirical", "--tolerance", "x", "C=40"},
-                                                    {"empirical", "--tolerance", "0.7", "C=40"},
-                                                    {"analysis", "C6H12O6", "C=40.1.2"},
-                                                    {"mass", "-", "H2O"}};
+  const std::vector<std::vector<std::string>> lines{
+      {},
+      {"frobnicate"},
+      {"mass"},
+      {"mass", "--frob", "H2O"},
+      {"empirical", "C=4o", "H=1"},
+      {"empirical", "--tolerance", "x", "C=40"},
+      {"empirical", "--tolerance", "0.7", "C=40"},
+      {"empirical", "--limit", "0", "C=40"},
+      {"empirical", "--limit", "100", "C=40"},
+      {"empirical", "--mass-tolerance", "x", "C=40"},
+      {"empirical", "--tolerance", "0.1", "--limit", "0.4", "C=40"},
+      {"analysis", "C6H12O6", "C=40.1.2"},
+      {"mass", "-", "H2O"}};
   for (const auto& args : lines) {
     const Outcome o = run(args);
     std::string shown;
@@ -273,7 +288,8 @@ TEST(Stoich, JsonLinesStayAlignedWithTheInput) {
   // Keys in the documented order.
   EXPECT_EQ(o.out.rfind(R"({"input":"H2O","formula":"H2O","empirical":"H2O","charge":0,)", 0), 0u);
 
-  const Outcome e = run({"empirical", "--json", "--molar-mass", "180.16", "C=40.0 H=6.71 O=53.28"});
+  const Outcome e = run({"empirical", "--json", "--tolerance", "0.05", "--molar-mass", "180.16",
+                         "C=40.0 H=6.71 O=53.28"});
   EXPECT_EQ(e.status, 0);
   const auto object = nlohmann::json::parse(e.out);
   EXPECT_EQ(object["empirical"], "CH2O");
@@ -287,6 +303,42 @@ TEST(Stoich, JsonLinesStayAlignedWithTheInput) {
   EXPECT_EQ(analysis["passes"], false);
   EXPECT_EQ(analysis["elements"][0]["within"], false);
   EXPECT_EQ(analysis["elements"][1]["within"], true);
+}
+
+// The back-checked rule's candidates, the answer first, and the molecular
+// search's own, with the valence rule it applied.
+TEST(Stoich, EmpiricalJsonListsTheCandidates) {
+  const Outcome e = run({"empirical", "--json", "C=94.3 H=5.7"});
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(
+      e.out.rfind(R"({"input":"C=94.3 H=5.7","empirical":"C7H5","multiplier":5,"steps":[)", 0), 0u)
+      << e.out;
+  const auto object = nlohmann::json::parse(e.out);
+  const auto& candidates = object["candidates"];
+  ASSERT_EQ(candidates.size(), 51u);
+  EXPECT_EQ(candidates[0], nlohmann::json::parse(R"({"formula": "C7H5", "deviation":
+            0.044513392506488, "multiplier": 5})"));
+  EXPECT_EQ(candidates[1]["formula"], "C11H8");
+  EXPECT_EQ(object["steps"][0], nlohmann::json::parse(R"({"symbol": "C", "share": 94.3, "weight":
+            12.011, "moles": 7.851136458246607, "ratio": 1.388411499984663, "scaled":
+            6.942057499923315, "count": 7, "calculated": 94.34451339250649, "limit": 0.28575})"));
+
+  const Outcome m =
+      run({"empirical", "--json", "--molar-mass", "320.4", "C=67.88 H=8.14 Cl=11.20 N=13.38"});
+  EXPECT_EQ(m.status, 0);
+  const auto molecular = nlohmann::json::parse(m.out);
+  EXPECT_EQ(molecular["empirical"], "C18H26ClN3");
+  EXPECT_EQ(molecular["molecular"], "C18H26ClN3");
+  EXPECT_EQ(molecular["molecular_candidates"].size(), 1u);
+  EXPECT_EQ(molecular["molecular_candidates"][0]["multiplier"], 1);
+  EXPECT_EQ(molecular["valence_rule"], "rings_and_double_bonds");
+  EXPECT_EQ(molecular["dropped"], 1);
+  EXPECT_FALSE(molecular.contains("candidates"));
+  EXPECT_EQ(molecular["steps"][0].size(), 6u) << "no ratios where the counts are searched";
+
+  const Outcome c =
+      run({"empirical", "--json", "--molar-mass", "249.7", "Cu=25.48 H=4.04 O=57.63 S=12.69"});
+  EXPECT_EQ(nlohmann::json::parse(c.out)["valence_rule"], nullptr);
 }
 
 TEST(Stoich, ALineTooLongIsRefusedAndTheRestAnswered) {

@@ -1,0 +1,77 @@
+// libFuzzer target for the searches behind `stoich empirical`: a composition
+// as text, optionally after "MOLAR_MASS|". Every composition must give
+// candidates that keep the stated order and limits, or be refused with
+// std::invalid_argument or std::domain_error, in bounded time. Anything else
+// is a finding.
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "candidates.h"
+#include "composition.h"
+#include "element.h"
+#include "formula.h"
+
+namespace {
+
+void check_empirical(const std::vector<stoich::Share>& shares) {
+  const std::vector<stoich::Candidate> list = stoich::empirical_candidates(shares);
+  if (list.empty()) std::abort();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const stoich::Candidate& c = list[k];
+    if (!(c.deviation >= 0.0) || !std::isfinite(c.deviation)) std::abort();
+    if (k > 0 && !(list[k - 1].multiplier < c.multiplier)) std::abort();
+    // No common divisor: the formula is its own empirical formula.
+    if (find_empirical(c.formula) != c.formula) std::abort();
+  }
+}
+
+void check_molecular(const std::vector<stoich::Share>& shares, double molar_mass) {
+  const stoich::MolecularResult result = stoich::molecular_candidates(shares, molar_mass);
+  if (result.candidates.empty()) std::abort();
+  const double allowed = molar_mass * stoich::kMassTolerance / 100.0;
+  for (std::size_t k = 0; k < result.candidates.size(); ++k) {
+    const stoich::Candidate& c = result.candidates[k];
+    if (!(c.deviation <= stoich::kMolecularLimit)) std::abort();
+    if (k > 0 && result.candidates[k - 1].deviation > c.deviation) std::abort();
+    if (!(std::fabs(stoich::molar_mass(c.formula) - molar_mass) <= allowed)) std::abort();
+    if (stoich::element_counts(c.formula).size() != shares.size()) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  double molar_mass = 0.0;
+  if (const std::size_t bar = text.find('|'); bar != std::string_view::npos) {
+    const auto r = std::from_chars(text.data(), text.data() + bar, molar_mass);
+    if (r.ec != std::errc() || r.ptr != text.data() + bar) return 0;
+    text.remove_prefix(bar + 1);
+  }
+  std::vector<stoich::Share> shares;
+  try {
+    shares = stoich::read_composition(text);
+  } catch (const stoich::parse_error&) {
+    return 0;  // the composition fuzzer covers the reader
+  }
+  try {
+    check_empirical(shares);
+  } catch (const std::invalid_argument&) {
+  } catch (const std::domain_error&) {
+  }
+  if (molar_mass != 0.0) {
+    try {
+      check_molecular(shares, molar_mass);
+    } catch (const std::invalid_argument&) {
+    } catch (const std::domain_error&) {
+    }
+  }
+  return 0;
+}

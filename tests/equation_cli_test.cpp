@@ -1,0 +1,185 @@
+// stoich balance and stoich yield as processes: standard output, standard
+// error and exit status, byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_stoich.h"
+
+namespace {
+
+using stoich_test::Outcome;
+using stoich_test::run;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Equations : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Equations, AnswerExactly) {
+  const Case& c = GetParam();
+  const Outcome o = run(c.args, c.input);
+  EXPECT_EQ(o.out, c.out) << c.name;
+  EXPECT_EQ(o.err, c.err) << c.name;
+  EXPECT_EQ(o.status, c.status) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Equations,
+    ::testing::Values(
+        Case{"Balance",
+             {"balance", "C3H8 + O2 -> CO2 + H2O", "Cr2O7^2- + H+ + e- = Cr^3+ + H2O(l)"},
+             "",
+             "C3H8 + 5 O2 -> 3 CO2 + 4 H2O\nCr2O7^2- + 14 H+ + 6 e- = 2 Cr^3+ + 7 H2O(l)\n",
+             "",
+             0},
+        Case{"BalanceFailuresSayWhy",
+             {"balance", "KClO3 + MnO2 -> KCl + O2", "H2 + O2 -> H2O", "H2 + Fe3+ -> Fe"},
+             "",
+             "2 H2 + O2 -> 2 H2O\n",
+             "stoich: error: MnO2 must have coefficient 0: it takes no part in the reaction\n"
+             "stoich: error: at position 8: \"Fe3+\": a count and a charge run together; write "
+             "Fe^3+ for a charge of 3+, or Fe3^+ for a charge of 1+\n  H2 + Fe3+ -> Fe\n"
+             "         ^\n",
+             1},
+        Case{"BalanceBatch",
+             {"balance", "-"},
+             "H2+O2->H2O\n# a comment\n\nFe^2+ -> Fe^3+\n  H+ + OH- -> H2O  \n",
+             "2 H2 + O2 -> 2 H2O\nH+ + OH- -> H2O\n",
+             "stoich: error: line 4: no solution: the elements can be conserved, but not together "
+             "with the charge\n",
+             1},
+        Case{"Yield",
+             {"yield", "N2 + H2 -> NH3", "N2=3mol", "H2=6mol"},
+             "",
+             "N2 + 3 H2 -> 2 NH3\n"
+             "extent: 2 mol\n"
+             "limiting: H2\n"
+             "species  coefficient      role  given/mol  moles   grams\n"
+             "N2                 1    excess          3      1  28.014\n"
+             "H2                 3  limiting          6      0       0\n"
+             "NH3                2   product          -      4  68.124\n",
+             "",
+             0},
+        Case{"YieldTieAndReactantNotGiven",
+             {"yield", "-"},
+             "2 H2 + O2 -> 2 H2O H2=4mol O2=2mol\nCH4 + 2 O2 -> CO2 + 2 H2O CH4=0.5mol\n",
+             "2 H2 + O2 -> 2 H2O\n"
+             "extent: 2 mol\n"
+             "limiting: H2 O2\n"
+             "species  coefficient      role  given/mol  moles  grams\n"
+             "H2                 2  limiting          4      0      0\n"
+             "O2                 1  limiting          2      0      0\n"
+             "H2O                2   product          -      4  72.06\n"
+             "\n"
+             "CH4 + 2 O2 -> CO2 + 2 H2O\n"
+             "extent: 0.5 mol\n"
+             "limiting: CH4\n"
+             "species  coefficient       role  given/mol  moles    grams\n"
+             "CH4                1   limiting        0.5      0        0\n"
+             "O2                 2  not given          -      1   31.998\n"
+             "CO2                1    product          -    0.5  22.0045\n"
+             "H2O                2    product          -      1   18.015\n",
+             "",
+             0},
+        Case{"YieldErrorsShowWhere",
+             {"yield", "-"},
+             "H2 + O2 = H2O H2=1mol H2O=2g\nH2 + O2 = H2O\nH2 + O2 = H2O H2=1\n",
+             "",
+             "stoich: error: line 1: at position 23: H2O is a product: give amounts of reactants\n"
+             "  H2 + O2 = H2O H2=1mol H2O=2g\n"
+             "                        ^\n"
+             "stoich: error: line 2: at position 14: no amounts: write the equation, then amounts "
+             "of reactants such as C3H8=10g or O2=0.5mol\n"
+             "  H2 + O2 = H2O\n"
+             "               ^\n"
+             "stoich: error: line 3: at position 19: a missing unit: write g or mol after the "
+             "number\n"
+             "  H2 + O2 = H2O H2=1\n"
+             "                    ^\n",
+             1}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+std::vector<nlohmann::json> json_lines(const std::string& out) {
+  std::istringstream lines(out);
+  std::vector<nlohmann::json> objects;
+  for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+  return objects;
+}
+
+// Every kind of failure has its JSON error object, in line with the input.
+TEST(Equations, JsonErrorsHaveAKindAndTheSpecies) {
+  const Outcome o = run({"balance", "--json", "-"},
+                        "C3H8 + O2 -> CO2 + H2O\nNaCl + H2O -> NaOH + Cl2\nH2 + O2 -> H2O + H2O2\n"
+                        "KClO3 + MnO2 -> KCl + O2\nCH4 + H2O -> CO2 + O2\n"
+                        "H9223372036854775808 -> H\nH2 + -> H2\n");
+  EXPECT_EQ(o.status, 1);
+  const std::vector<nlohmann::json> objects = json_lines(o.out);
+  ASSERT_EQ(objects.size(), 7u) << o.out;
+  EXPECT_EQ(o.out.substr(0, o.out.find('\n')),
+            R"({"input":"C3H8 + O2 -> CO2 + H2O","equation":"C3H8 + 5 O2 -> 3 CO2 + 4 H2O",)"
+            R"("species":["C3H8","O2","CO2","H2O"],"coefficients":[1,5,3,4]})");
+  const struct {
+    const char* kind;
+    std::vector<std::string> species;
+  } expected[] = {
+      {"no-solution", {}}, {"several-reactions", {"2 H2 + O2 -> 2 H2O", "H2 + O2 -> H2O2"}},
+      {"zero", {"MnO2"}},  {"wrong-side", {"H2O", "O2"}},
+      {"overflow", {"H"}}, {"syntax", {}}};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const nlohmann::json& error = objects[k + 1]["error"];
+    EXPECT_EQ(error["kind"], expected[k].kind) << error;
+    EXPECT_EQ(error["species"], expected[k].species) << error;
+    EXPECT_TRUE(error["message"].is_string()) << error;
+  }
+  EXPECT_EQ(objects[6]["error"]["position"], 4);
+  EXPECT_TRUE(objects[1]["error"]["position"].is_null());
+}
+
+TEST(Equations, YieldJsonGivesEveryAmount) {
+  const Outcome o = run({"yield", "--json", "C3H8 + O2 -> CO2 + H2O", "C3H8=10g", "O2=20g"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::vector<nlohmann::json> objects = json_lines(o.out);
+  ASSERT_EQ(objects.size(), 1u);
+  const nlohmann::json& y = objects[0];
+  EXPECT_EQ(y["input"], "C3H8 + O2 -> CO2 + H2O C3H8=10g O2=20g");
+  EXPECT_EQ(y["equation"], "C3H8 + 5 O2 -> 3 CO2 + 4 H2O");
+  EXPECT_EQ(y["coefficients"], (std::vector<int>{1, 5, 3, 4}));
+  EXPECT_EQ(y["limiting"], std::vector<std::string>{"O2"});
+  const double oxygen = 20.0 / (2 * 15.999);
+  EXPECT_EQ(y["extent"].get<double>(), oxygen / 5);
+  EXPECT_EQ(y["amounts"][1]["given"].get<double>(), oxygen);
+  EXPECT_EQ(y["amounts"][1]["moles"].get<double>(), 0.0);
+  EXPECT_EQ(y["amounts"][2]["role"], "product");
+  EXPECT_TRUE(y["amounts"][2]["given"].is_null());
+  EXPECT_EQ(y["amounts"][2]["moles"].get<double>(), 3 * (oxygen / 5));
+  EXPECT_EQ(
+      o.out.find(R"("amounts":[{"formula":"C3H8","coefficient":1,"role":"reactant","given":)"),
+      o.out.find("\"amounts\""));
+}
+
+TEST(Equations, MalformedAmountOperandsAreUsageErrors) {
+  for (const char* amount : {"O2=1kg", "O2=1", "O2=x1g", "O2=1.g"}) {
+    const Outcome o = run({"yield", "H2 + O2 -> H2O", "H2=1mol", amount});
+    EXPECT_EQ(o.status, 2) << amount;
+    EXPECT_EQ(o.out, "") << amount;
+    EXPECT_EQ(o.err.rfind("stoich: error: not an amount: \"" + std::string(amount) + "\"", 0), 0u)
+        << o.err;
+  }
+}
+
+}  // namespace
