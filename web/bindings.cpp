@@ -6,18 +6,21 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "candidates.h"
 #include "composition.h"
-#include "empirical.h"
+#include "element.h"
 #include "equation.h"
 #include "formula.h"
 #include "number_text.h"
@@ -126,8 +129,97 @@ std::string as_written(const stoich::Share& s) {
                                              : stoich::shortest(s.value);
 }
 
+// The other formulas that fit, as stoich empirical names them after the
+// first: at most three, then how many more.
+std::string others(const std::vector<stoich::Candidate>& candidates) {
+  if (candidates.size() < 2) return "";
+  constexpr std::size_t kShown = 3;
+  std::string out;
+  const std::size_t shown = std::min(candidates.size() - 1, kShown);
+  for (std::size_t k = 1; k <= shown; ++k) {
+    out += (k > 1 ? ", " : "") + candidates[k].formula + " (" +
+           stoich::fixed(candidates[k].deviation, 3) + " points)";
+  }
+  if (candidates.size() - 1 > shown) {
+    out += ", and " + std::to_string(candidates.size() - 1 - shown) + " more";
+  }
+  return out;
+}
+
+// The working of stoich empirical --steps with its default, back-checked
+// rule: for each element in byte-wise order, the share as written, the atomic
+// weight, (without a molar mass) the moles, the ratio to the scarcest element
+// and that times the multiplier, then the count, the share the formula gives
+// and the limit it had to keep to, in the unit of the data. `formula` is the
+// first candidate; `scale` what the search multiplied the shares by, and
+// `points` its one limit in percentage points, where it had one.
+val checked_steps(std::vector<stoich::Share> shares, const std::string& formula, bool molecular,
+                  std::uint64_t multiplier, double scale, std::optional<double> points) {
+  std::sort(shares.begin(), shares.end(),
+            [](const stoich::Share& a, const stoich::Share& b) { return a.symbol < b.symbol; });
+  std::vector<double> moles;
+  double lowest = 0.0;
+  for (const stoich::Share& s : shares) {
+    moles.push_back(s.value / Element::getWeight(s.symbol));
+    if (moles.size() == 1 || moles.back() < lowest) lowest = moles.back();
+  }
+  const std::vector<stoich::ElementShare> composition = stoich::mass_composition(formula);
+  val header = val::array();
+  for (const char* name : {"element", "share", "weight"})
+    header.call<void>("push", std::string(name));
+  if (!molecular) {
+    for (const std::string& name :
+         {std::string("moles"), std::string("ratio"), "x " + std::to_string(multiplier)}) {
+      header.call<void>("push", name);
+    }
+  }
+  for (const char* name : {"count", "formula", "limit"})
+    header.call<void>("push", std::string(name));
+  val rows = val::array();
+  for (std::size_t k = 0; k < shares.size(); ++k) {
+    const stoich::Share& s = shares[k];
+    const int decimals = std::clamp(s.decimals, 0, 20);
+    val row = val::array();
+    row.call<void>("push", s.symbol);
+    row.call<void>("push", as_written(s));
+    row.call<void>("push", stoich::shortest(Element::getWeight(s.symbol)));
+    if (!molecular) {
+      const double ratio = moles[k] / lowest;
+      row.call<void>("push", stoich::fixed(moles[k], 4));
+      row.call<void>("push", stoich::fixed(ratio, 3));
+      row.call<void>("push", stoich::fixed(ratio * static_cast<double>(multiplier), 3));
+    }
+    for (const stoich::ElementShare& e : composition) {
+      if (e.symbol != s.symbol) continue;
+      const double limit = points ? *points / scale : stoich::precision_limit(s.value, s.decimals);
+      row.call<void>("push", std::to_string(e.count));
+      row.call<void>("push", stoich::fixed(e.percent / scale, decimals + 1));
+      row.call<void>("push", stoich::fixed(limit, decimals + 1));
+    }
+    rows.call<void>("push", row);
+  }
+  val out = val::object();
+  out.set("header", header);
+  out.set("rows", rows);
+  return out;
+}
+
+// The empirical formula by the back-checked rule, with its working.
+void empirical_answer(const std::vector<stoich::Share>& shares, val& out) {
+  const std::vector<stoich::Candidate> candidates = stoich::empirical_candidates(shares);
+  const stoich::Candidate& best = candidates.front();
+  double total = 0.0;
+  for (const stoich::Share& s : shares) total = total + s.value;
+  out.set("empirical", best.formula);
+  out.set("others", others(candidates));
+  out.set("steps",
+          checked_steps(shares, best.formula, false, best.multiplier, 100.0 / total, std::nullopt));
+}
+
 // Composition panel: `shares` as stoich empirical takes them ("C=40.0
-// H=6.71 O=53.28"), and an optional molar mass in g/mol.
+// H=6.71 O=53.28"), and an optional molar mass in g/mol. The same answer and
+// working as stoich empirical --steps [--molar-mass M]; where the molar mass
+// fits no formula, the answer without it, and the failure of the molar mass.
 val composition(const std::string& shares_text, const std::string& molar_mass_text) {
   double molar_mass = 0.0;
   if (!molar_mass_text.empty()) {
@@ -139,50 +231,43 @@ val composition(const std::string& shares_text, const std::string& molar_mass_te
       return failure("the molar mass must be a positive finite number", "molarMass");
     }
   }
+  std::vector<stoich::Share> shares;
   val result = guarded("shares", shares_text, [&](val& out) {
-    const std::vector<stoich::Share> shares = stoich::read_composition(shares_text, "empirical");
-    const stoich::EmpiricalWorking working = stoich::empirical_working(stoich::share_map(shares));
-    out.set("empirical", working.formula);
-    out.set("multiplier", "x " + std::to_string(working.multiplier));
-    val steps = val::array();
-    for (const stoich::EmpiricalStep& s : working.steps) {
-      std::string share;
-      for (const stoich::Share& written : shares) {
-        if (written.symbol == s.symbol) share = as_written(written);
-      }
-      val row = val::object();
-      row.set("symbol", s.symbol);
-      row.set("share", share);
-      row.set("weight", stoich::shortest(s.weight));
-      row.set("moles", stoich::fixed(s.moles, 4));
-      row.set("ratio", stoich::fixed(s.ratio, 3));
-      row.set("scaled", stoich::fixed(s.scaled, 3));
-      row.set("count", std::to_string(s.count));
-      steps.call<void>("push", row);
-    }
-    out.set("steps", steps);
+    shares = stoich::read_composition(shares_text, "empirical");
     out.set("molecular", val::null());
+    out.set("dropped", 0);
+    if (molar_mass == 0.0) empirical_answer(shares, out);
   });
-  if (molar_mass > 0.0 && result["ok"].as<bool>()) {
-    const std::string empirical = result["empirical"].as<std::string>();
-    // The empirical formula stands; a molar mass that fits no multiple of it
-    // is a fault of the molar mass field.
-    const val molecular = guarded("molarMass", molar_mass_text, [&](val& out) {
-      out.set("formula", stoich::molecular_formula(empirical, molar_mass));
-    });
-    if (molecular["ok"].as<bool>()) {
-      result.set("molecular", molecular["formula"]);
-    } else {
-      result.set("molecularError", molecular);
-    }
-  }
-  return result;
+  if (molar_mass == 0.0 || !result["ok"].as<bool>()) return result;
+  val molecular = guarded("molarMass", molar_mass_text, [&](val& out) {
+    const stoich::MolecularResult m = stoich::molecular_candidates(shares, molar_mass);
+    const stoich::Candidate& best = m.candidates.front();
+    out.set("empirical", stoich::hill_formula(stoich::read_species(best.formula), true));
+    out.set("molecular", best.formula);
+    out.set("others", others(m.candidates));
+    out.set("dropped", static_cast<double>(m.dropped));
+    out.set("steps", checked_steps(shares, best.formula, true, best.multiplier, m.scale,
+                                   stoich::kMolecularLimit));
+  });
+  if (molecular["ok"].as<bool>()) return molecular;
+  val without = guarded("shares", shares_text, [&](val& out) {
+    out.set("molecular", val::null());
+    out.set("dropped", 0);
+    empirical_answer(shares, out);
+  });
+  if (without["ok"].as<bool>()) without.set("molecularError", molecular);
+  return without["ok"].as<bool>() ? without : molecular;
 }
 
 // The amounts field, items separated by blanks ("C3H8=10g O2=20g"), each
 // read by read_amount; a fault's offset is moved from the item to the field.
-std::vector<stoich::Amount> read_amounts(const std::string& text) {
+struct Amounts {
   std::vector<stoich::Amount> amounts;
+  std::vector<std::size_t> offsets;  // of each item in the field
+};
+
+Amounts read_amounts(const std::string& text) {
+  Amounts out;
   std::size_t start = 0;
   while (start < text.size()) {
     if (text[start] == ' ' || text[start] == '\t') {
@@ -192,14 +277,25 @@ std::vector<stoich::Amount> read_amounts(const std::string& text) {
     std::size_t end = text.find_first_of(" \t", start);
     if (end == std::string::npos) end = text.size();
     try {
-      amounts.push_back(
+      out.amounts.push_back(
           stoich::read_amount(std::string_view(text).substr(start, end - start), "yield"));
     } catch (const stoich::parse_error& e) {
       throw stoich::parse_error("yield", start + e.offset(), e.reason());
     }
+    out.offsets.push_back(start);
     start = end;
   }
-  return amounts;
+  return out;
+}
+
+// A row's role as stoich yield names it.
+std::string role_of(const stoich::YieldRow& row, const stoich::Yield& y) {
+  if (row.role == stoich::Role::product) return "product";
+  if (!row.given) return "not given";
+  for (const std::string& name : y.limiting) {
+    if (name == row.formula) return "limiting";
+  }
+  return "excess";
 }
 
 val coefficient_rows(const stoich::Equation& equation, const stoich::Balanced& balanced) {
@@ -229,28 +325,34 @@ val equation(const std::string& equation_text, const std::string& amounts_text) 
   if (!result["ok"].as<bool>()) return result;
   if (amounts_text.find_first_not_of(" \t") == std::string::npos) return result;
 
-  std::vector<stoich::Amount> amounts;
+  Amounts amounts;
   const val read =
       guarded("amounts", amounts_text, [&](val&) { amounts = read_amounts(amounts_text); });
   if (!read["ok"].as<bool>()) {
     result.set("yieldError", read);
     return result;
   }
+  // The same texts as stoich yield prints.
   const val yield = guarded("amounts", amounts_text, [&](val& out) {
-    const stoich::Yield y = stoich::yields(equation_text, amounts);
+    stoich::Yield y;
+    try {
+      y = stoich::yields(equation_text, amounts.amounts);
+    } catch (const stoich::amount_error& e) {
+      // Marked at the start of the amount at fault.
+      throw stoich::parse_error("yield", amounts.offsets[e.index()], e.reason());
+    }
     out.set("equation", y.balanced.text);
-    out.set("extent", stoich::fixed(y.extent, 4));
+    out.set("extent", stoich::general6(y.extent));
     out.set("limiting", strings(y.limiting));
     val rows = val::array();
     for (const stoich::YieldRow& r : y.rows) {
       val row = val::object();
       row.set("formula", r.formula);
       row.set("coefficient", std::to_string(r.coefficient));
-      row.set("role", std::string(r.role == stoich::Role::reactant ? "reactant" : "product"));
-      row.set("given", r.given);
-      row.set("molarMass", stoich::fixed(r.molar_mass, 3));
-      row.set("moles", stoich::fixed(r.moles, 4));
-      row.set("grams", stoich::fixed(r.grams, 3));
+      row.set("role", role_of(r, y));
+      row.set("given", r.given ? stoich::general6(r.given_moles) : std::string("-"));
+      row.set("moles", stoich::general6(r.moles));
+      row.set("grams", stoich::general6(r.grams));
       rows.call<void>("push", row);
     }
     out.set("rows", rows);

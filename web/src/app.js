@@ -207,12 +207,15 @@ const composition = {
     $('composition-empirical').textContent = r.empirical;
     $('composition-molecular-row').hidden = r.molecular === null;
     $('composition-molecular').textContent = r.molecular ?? '';
+    $('composition-others').textContent = r.others;
+    $('composition-others-line').hidden = !r.others;
+    $('composition-dropped').textContent = r.dropped > 0
+      ? `dropped by the valence rules: ${r.dropped} formula${r.dropped === 1 ? '' : 's'}` : '';
+    $('composition-dropped').hidden = !(r.dropped > 0);
     const table = $('steps-table');
-    table.tHead.rows[0].replaceWith(cells(element('tr'), ['element', 'share', 'weight', 'moles',
-                                                          'ratio', r.multiplier, 'count'], true));
+    table.tHead.rows[0].replaceWith(cells(element('tr'), r.steps.header, true));
     for (const th of table.tHead.rows[0].cells) th.setAttribute('scope', 'col');
-    table.tBodies[0].replaceChildren(...r.steps.map((s) => cells(element('tr'), [
-      s.symbol, s.share, s.weight, s.moles, s.ratio, s.scaled, s.count])));
+    table.tBodies[0].replaceChildren(...r.steps.rows.map((row) => cells(element('tr'), row)));
     result.hidden = false;
   },
 };
@@ -252,9 +255,9 @@ function updateEquation(stoich) {
     $('yield-extent').textContent = `${y.extent} mol`;
     $('yield-limiting').textContent = y.limiting.join(', ');
     $('yield-table').tBodies[0].replaceChildren(...y.rows.map((row) => {
-      const amount = row.role === 'product' ? 'yield' : row.given ? 'left' : 'used';
-      const tr = cells(element('tr'), [row.formula, row.molarMass, row.moles, row.grams, amount]);
-      if (y.limiting.includes(row.formula)) tr.classList.add('limiting');
+      const tr = cells(element('tr'), [row.formula, row.coefficient, row.role, row.given,
+                                       row.moles, row.grams]);
+      if (row.role === 'limiting') tr.classList.add('limiting');
       return tr;
     }));
     yieldBox.hidden = false;

@@ -148,13 +148,12 @@ test('composition panel: the empirical and molecular formulas with the working',
   await page.fill('#molar-mass-input', '180.16');
   assert.equal(await text('#composition-empirical'), 'CH2O');
   assert.equal(await text('#composition-molecular'), 'C6H12O6');
-  assert.deepEqual(
-    await page.locator('#steps-table thead th').allTextContents(),
-    ['element', 'share', 'weight', 'moles', 'ratio', 'x 1', 'count']);
+  assert.deepEqual(await page.locator('#steps-table thead th').allTextContents(),
+                   ['element', 'share', 'weight', 'count', 'formula', 'limit']);
   assert.deepEqual(await tableRows('#steps-table'), [
-    ['C', '40.0', '12.011', '3.3303', '1.000', '1.000', '1'],
-    ['H', '6.71', '1.008', '6.6567', '1.999', '1.999', '2'],
-    ['O', '53.28', '15.999', '3.3302', '1.000', '1.000', '1'],
+    ['C', '40.0', '12.011', '6', '40.00', '0.40'],
+    ['H', '6.71', '1.008', '12', '6.714', '0.400'],
+    ['O', '53.28', '15.999', '6', '53.284', '0.400'],
   ]);
   await page.locator('#composition-panel').screenshot({
     path: path.join(shots, 'composition.png'),
@@ -180,9 +179,18 @@ test('composition panel: a row typed in, a bad symbol, a molar mass of no multip
   assert.equal(await text('#composition-empirical'), 'CH2O');
   await page.fill('#molar-mass-input', '100');
   assert.equal(await text('#molar-mass-error .message'),
-               '100 g/mol is 3.33 times the 30.026 g/mol of CH2O, not a whole multiple');
+               'no formula within 1 % of 100 g/mol fits the composition within 0.4 points; the ' +
+               'closest, C4H4O3 (100.073 g/mol), is off by 8.009 points');
   assert.ok(await page.locator('#composition-molecular-row').isHidden());
   assert.equal(await text('#composition-empirical'), 'CH2O', 'the empirical formula stands');
+  assert.deepEqual(await page.locator('#steps-table thead th').allTextContents(),
+                   ['element', 'share', 'weight', 'moles', 'ratio', 'x 1', 'count', 'formula',
+                    'limit']);
+  assert.deepEqual(await tableRows('#steps-table'), [
+    ['C', '40.0', '12.011', '3.3303', '1.000', '1.000', '1', '40.00', '0.15'],
+    ['H', '6.71', '1.008', '6.6567', '1.999', '1.999', '2', '6.714', '0.022'],
+    ['O', '53.28', '15.999', '3.3302', '1.000', '1.000', '1', '53.278', '0.138'],
+  ]);
   await page.fill('#molar-mass-input', '180.16');
   assert.ok(await page.locator('#molar-mass-error').isHidden());
 });
@@ -204,13 +212,13 @@ test('equation panel: limiting reactant and theoretical yields', async () => {
   await retype('#equation-input', 'C3H8 + O2 -> CO2 + H2O');
   await retype('#amounts-input', 'C3H8=10g O2=20g');
   assert.equal(await text('#equation-balanced'), 'C3H8 + 5 O2 -> 3 CO2 + 4 H2O');
-  assert.equal(await text('#yield-extent'), '0.1250 mol');
+  assert.equal(await text('#yield-extent'), '0.125008 mol');
   assert.equal(await text('#yield-limiting'), 'O2');
   assert.deepEqual(await tableRows('#yield-table'), [
-    ['C3H8', '44.097', '0.1018', '4.488', 'left'],
-    ['O2', '31.998', '0.0000', '0.000', 'left'],
-    ['CO2', '44.009', '0.3750', '16.504', 'yield'],
-    ['H2O', '18.015', '0.5000', '9.008', 'yield'],
+    ['C3H8', '1', 'excess', '0.226773', '0.101765', '4.48753'],
+    ['O2', '5', 'limiting', '0.625039', '0', '0'],
+    ['CO2', '3', 'product', '-', '0.375023', '16.5044'],
+    ['H2O', '4', 'product', '-', '0.500031', '9.00806'],
   ]);
   await page.locator('#equation-panel').screenshot({ path: path.join(shots, 'yield.png') });
 });
@@ -234,6 +242,9 @@ test('equation panel: failures in plain words, faults marked', async () => {
   await retype('#equation-input', 'C3H8 + O2 -> CO2 + H2O');
   await retype('#amounts-input', 'C3H8=10kg');
   assert.equal(await text('#amounts-error mark'), 'k');
+  await retype('#amounts-input', 'C3H8=10g Fe=2g');
+  assert.equal(await text('#amounts-error .message'), 'at position 10: Fe is not in the equation');
+  assert.equal(await text('#amounts-error mark'), 'F');
   assert.ok(await page.locator('#equation-error').isHidden());
   await retype('#amounts-input', 'C3H8=10g O2=20g');
 });
