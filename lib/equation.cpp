@@ -3,20 +3,18 @@
 #include "equation.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "formula.h"
+#include "text.h"
 
 using namespace std;
 
@@ -96,17 +94,11 @@ string wide_text(Wide v) {
 // ---------------------------------------------------------------------------
 // The reader.
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-string shown(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte < 0x7f) return string("'") + c + "'";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return string("byte 0x") + kHex[byte >> 4] + kHex[byte & 0xf];
-}
+using text::is_blank;
+using text::is_digit;
+using text::is_lower;
+using text::is_upper;
+using text::shown;
 
 constexpr string_view kArrows[] = {"-->", "->", "<=>", "<->", "=", "\u2192", "\u21CC"};
 constexpr string_view kStates[] = {"(s)", "(l)", "(g)", "(aq)"};
@@ -751,23 +743,10 @@ Amount read_amount(string_view item, const string& routine) {
   out.formula = string(item.substr(0, equals));
   read_species(out.formula, routine);  // offsets are within the item already
 
-  size_t i = equals + 1;
-  const size_t number = i;
-  if (i == item.size()) fail(i, "a missing number");
-  if (!is_digit(item[i])) fail(i, "an unexpected " + shown(item[i]) + " where a number begins");
-  while (i < item.size() && is_digit(item[i])) ++i;
-  if (i < item.size() && item[i] == '.') {
-    ++i;
-    if (i == item.size() || !is_digit(item[i]))
-      fail(i - 1, "a decimal point with no digit after it");
-    while (i < item.size() && is_digit(item[i])) ++i;
-  }
-  if (i < item.size() && (item[i] == 'e' || item[i] == 'E')) {
-    const size_t at = i++;
-    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
-    if (i == item.size() || !is_digit(item[i])) fail(at, "an exponent with no digits");
-    while (i < item.size() && is_digit(item[i])) ++i;
-  }
+  const size_t number = equals + 1;
+  const text::NumberScan scan = text::scan_number(item, number);
+  if (scan.fault != string_view::npos) fail(scan.fault, scan.what);
+  const size_t i = scan.end;
   const string_view digits = item.substr(number, i - number);
   const string_view unit = item.substr(i);
   if (unit == "g") {
@@ -779,18 +758,7 @@ Amount read_amount(string_view item, const string& routine) {
   } else {
     fail(i, "an unknown unit \"" + string(unit) + "\": write g or mol");
   }
-  bool in_range = true;
-#if defined(__cpp_lib_to_chars)
-  const auto r = from_chars(digits.data(), digits.data() + digits.size(), out.value);
-  in_range = r.ec == errc();
-#else
-  // Without from_chars the C library reads it; the programs of this project
-  // never change the C locale, so the point stays ".".
-  const string copy(digits);
-  errno = 0;
-  out.value = strtod(copy.c_str(), nullptr);
-  in_range = errno != ERANGE;
-#endif
+  const bool in_range = text::to_double(digits, out.value);
   if (!in_range || !(out.value <= numeric_limits<double>::max())) {
     fail(number, "a number too large or too small for a double");
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "element.h"
+#include "text.h"
 
 using namespace std;
 
@@ -72,9 +73,9 @@ string hill_formula(const Term* first, const Term* last, bool reduce = true) {
   return out;
 }
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using stoich::text::is_digit;
+using stoich::text::is_lower;
+using stoich::text::is_upper;
 
 // Every one- or two-letter symbol has a key of its own, the capital and then
 // nothing or the small letter; keys order symbols byte-wise ("C" < "Ca" < "H").
@@ -169,12 +170,7 @@ class FormulaReader {
     throw stoich::parse_error(string(routine_), pos, what);
   }
 
-  static string shown(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) return string("'") + c + "'";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    return string("byte 0x") + kHex[byte >> 4] + kHex[byte & 0xf];
-  }
+  static string shown(char c) { return stoich::text::shown(c); }
 
   // The length of the dot at `i` (".", "*" or the UTF-8 middle dot), or 0.
   size_t dot_length(size_t i) const {

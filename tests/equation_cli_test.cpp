@@ -17,16 +17,7 @@ namespace {
 using stoich_test::Outcome;
 using stoich_test::run;
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  std::string input;
-  std::string out;
-  std::string err;
-  int status;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using stoich_test::Case;
 
 class Equations : public ::testing::TestWithParam<Case> {};
 

@@ -83,6 +83,18 @@ inline Outcome run(const std::vector<std::string>& args, const std::string& inpu
   return o;
 }
 
+// One command line and what it must give.
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 }  // namespace stoich_test
 
 #endif  // STOICHIOMETRY_TESTS_RUN_STOICH_H

@@ -20,16 +20,7 @@ using stoich_test::Outcome;
 using stoich_test::read_all;
 using stoich_test::run;
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  std::string input;
-  std::string out;
-  std::string err;
-  int status;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using stoich_test::Case;
 
 class Stoich : public ::testing::TestWithParam<Case> {};
 

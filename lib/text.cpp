@@ -1,0 +1,68 @@
+#include "text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+namespace stoich::text {
+
+std::string shown(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7f) return std::string("'") + c + "'";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 0xf];
+}
+
+NumberScan scan_number(std::string_view s, std::size_t i) {
+  NumberScan r;
+  const auto fail = [&](std::size_t at, std::string what) {
+    r.fault = at;
+    r.what = std::move(what);
+    return r;
+  };
+  if (i == s.size()) return fail(i, "a missing number");
+  if (!is_digit(s[i])) return fail(i, "an unexpected " + shown(s[i]) + " where a number begins");
+  while (i < s.size() && is_digit(s[i])) ++i;
+  // The counts below keep `decimals` an int whatever the length of the text.
+  int fraction = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (i == s.size() || !is_digit(s[i]))
+      return fail(i - 1, "a decimal point with no digit after it");
+    for (; i < s.size() && is_digit(s[i]); ++i) {
+      if (++fraction > 1000) return fail(i, "too many decimals");
+    }
+  }
+  int exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    const std::size_t at = i++;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i == s.size() || !is_digit(s[i])) return fail(at, "an exponent with no digits");
+    for (; i < s.size() && is_digit(s[i]); ++i) {
+      exponent = exponent * 10 + (s[i] - '0');
+      if (exponent > 9999) return fail(at, "an exponent too large");
+    }
+    if (negative) exponent = -exponent;
+  }
+  r.end = i;
+  r.decimals = fraction - exponent;
+  return r;
+}
+
+bool to_double(std::string_view number, double& value) {
+#if defined(__cpp_lib_to_chars)
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+  return r.ec == std::errc();
+#else
+  // Without from_chars the C library reads it; the programs of this project
+  // never change the C locale, so the point stays ".".
+  const std::string copy(number);
+  errno = 0;
+  value = std::strtod(copy.c_str(), nullptr);
+  return errno != ERANGE;
+#endif
+}
+
+}  // namespace stoich::text

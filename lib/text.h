@@ -1,0 +1,39 @@
+#ifndef STOICHIOMETRY_TEXT_H
+#define STOICHIOMETRY_TEXT_H
+
+// What the readers of text share: character classes, how a byte is named in
+// a message, and the grammar of decimal numbers. Internal to the library.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace stoich::text {
+
+inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A byte as a message names it: 'x' when printable ASCII, else byte 0xNN.
+std::string shown(char c);
+
+// A number by the grammar digits, optionally a point and more digits,
+// optionally an exponent (e or E, an optional sign, digits), as it starts at
+// `begin`: where it ends, or where and what its fault is.
+struct NumberScan {
+  std::size_t end = 0;
+  // The place of the last digit written: the number is given to within half
+  // of 10^-decimals.
+  int decimals = 0;
+  std::size_t fault = std::string_view::npos;  // npos when there is none
+  std::string what;
+};
+NumberScan scan_number(std::string_view s, std::size_t begin);
+
+// The double nearest to a number that scan_number accepted, the same in every
+// locale; false when it is beyond the range of a double.
+bool to_double(std::string_view number, double& value);
+
+}  // namespace stoich::text
+
+#endif  // STOICHIOMETRY_TEXT_H
