@@ -110,15 +110,6 @@ void check_amount_numbers(const Subcommand& sub) {
   }
 }
 
-std::string role_of(const stoich::YieldRow& row, const stoich::Yield& y) {
-  if (row.role == stoich::Role::product) return "product";
-  if (!row.given) return "not given";
-  for (const std::string& name : y.limiting) {
-    if (name == row.formula) return "limiting";
-  }
-  return "excess";
-}
-
 }  // namespace
 
 void add_yield(Registry& registry) {
@@ -144,7 +135,7 @@ void add_yield(Registry& registry) {
       Table table;
       table.row({"species", "coefficient", "role", "given/mol", "moles", "grams"});
       for (const stoich::YieldRow& row : y.rows) {
-        table.row({row.formula, std::to_string(row.coefficient), role_of(row, y),
+        table.row({row.formula, std::to_string(row.coefficient), stoich::role_in(y, row),
                    row.given ? stoich::general6(row.given_moles) : "-", stoich::general6(row.moles),
                    stoich::general6(row.grams)});
       }

@@ -841,4 +841,13 @@ Yield yields(const string& equation, const vector<Amount>& given) {
   return out;
 }
 
+const char* role_in(const Yield& y, const YieldRow& row) {
+  if (row.role == Role::product) return "product";
+  if (!row.given) return "not given";
+  for (const string& name : y.limiting) {
+    if (name == row.formula) return "limiting";
+  }
+  return "excess";
+}
+
 }  // namespace stoich

@@ -166,6 +166,10 @@ struct Yield {
 // answer.
 Yield yields(const std::string& equation, const std::vector<Amount>& given);
 
+// What a row of `y` stands for, in a word: "product"; for a reactant,
+// "limiting", "excess" (given, with some left) or "not given".
+const char* role_in(const Yield& y, const YieldRow& row);
+
 }  // namespace stoich
 
 #endif  // STOICHIOMETRY_EQUATION_H

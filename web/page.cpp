@@ -182,16 +182,6 @@ Amounts read_amounts(const std::string& text) {
   return out;
 }
 
-// A row's role as stoich yield names it.
-std::string role_of(const stoich::YieldRow& row, const stoich::Yield& y) {
-  if (row.role == stoich::Role::product) return "product";
-  if (!row.given) return "not given";
-  for (const std::string& name : y.limiting) {
-    if (name == row.formula) return "limiting";
-  }
-  return "excess";
-}
-
 YieldView yield_view(const std::string& equation, const Amounts& amounts) {
   stoich::Yield y;
   try {
@@ -205,7 +195,7 @@ YieldView yield_view(const std::string& equation, const Amounts& amounts) {
   view.extent = stoich::general6(y.extent);
   view.limiting = y.limiting;
   for (const stoich::YieldRow& r : y.rows) {
-    view.rows.push_back(YieldRow{r.formula, std::to_string(r.coefficient), role_of(r, y),
+    view.rows.push_back(YieldRow{r.formula, std::to_string(r.coefficient), stoich::role_in(y, r),
                                  r.given ? stoich::general6(r.given_moles) : "-",
                                  stoich::general6(r.moles), stoich::general6(r.grams)});
   }
