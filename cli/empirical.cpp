@@ -45,15 +45,10 @@ bool is_composition(const std::string& item) { return item.find('=') != std::str
 // The decimals a share was written with, for the columns beside it.
 int shown_decimals(const stoich::Share& s) { return std::clamp(s.decimals, 0, 20); }
 
-// A share with as many decimals as it was written with: 40.0 stays "40.0".
-std::string as_written(const stoich::Share& s) {
-  return s.decimals >= 0 && s.decimals <= 20 ? stoich::fixed(s.value, s.decimals)
-                                             : stoich::shortest(s.value);
-}
-
+// The share of `symbol` as it was written.
 std::string as_written(const std::vector<stoich::Share>& shares, const std::string& symbol) {
   for (const stoich::Share& s : shares) {
-    if (s.symbol == symbol) return as_written(s);
+    if (s.symbol == symbol) return stoich::as_written(s);
   }
   return "";
 }
@@ -131,37 +126,18 @@ Json candidates_json(const std::vector<stoich::Candidate>& candidates) {
   return list;
 }
 
-// The back-check of `formula` against the shares, element by element: the
-// share the formula gives and the limit it had, both in the unit of the data.
-struct Check {
-  std::uint64_t count;
-  double calculated;
-  double limit;
-};
-
-// `shares` in byte-wise order of the symbols, as the library adds them up.
-std::vector<Check> back_check(const Options& o, const std::vector<stoich::Share>& shares,
-                              const MeasuredAnswer& a) {
-  // Percentages of the total, or for the molecular search as the library
-  // took them; and the limit in points, where one holds for all.
-  double scale = 100.0 / total_of(shares);
-  std::optional<double> points = o.one_limit();
-  std::string formula = a.empirical;
+// The back-check of the answer against the shares, in byte-wise order of
+// the symbols as the library adds them up: percentages of the total, or for
+// the molecular search as the library took them; one limit in points where
+// one holds for all.
+std::vector<stoich::ShareCheck> back_check(const Options& o,
+                                           const std::vector<stoich::Share>& shares,
+                                           const MeasuredAnswer& a) {
   if (a.molecular) {
-    scale = a.molecular->scale;
-    if (!points) points = stoich::kMolecularLimit;
-    formula = a.molecular->candidates.front().formula;
+    return stoich::check_shares(shares, a.molecular->candidates.front().formula, a.molecular->scale,
+                                o.one_limit().value_or(stoich::kMolecularLimit));
   }
-  const auto composition = stoich::mass_composition(formula);
-  std::vector<Check> rows;
-  for (const stoich::Share& s : shares) {
-    for (const stoich::ElementShare& e : composition) {
-      if (e.symbol != s.symbol) continue;
-      const double limit = points ? *points / scale : stoich::precision_limit(s.value, s.decimals);
-      rows.push_back(Check{e.count, e.percent / scale, limit});
-    }
-  }
-  return rows;
+  return stoich::check_shares(shares, a.empirical, 100.0 / total_of(shares), o.one_limit());
 }
 
 }  // namespace
@@ -231,7 +207,7 @@ Ratios ratios_of(const std::vector<stoich::Share>& shares) {
 void put_checked_steps(const Options& o, const std::vector<stoich::Share>& given,
                        const MeasuredAnswer& a, std::string& out) {
   const std::vector<stoich::Share> shares = in_symbol_order(given);
-  const std::vector<Check> checks = back_check(o, shares, a);
+  const std::vector<stoich::ShareCheck> checks = back_check(o, shares, a);
   const Ratios r = ratios_of(shares);
   Table table;
   if (a.molecular) {
@@ -243,7 +219,7 @@ void put_checked_steps(const Options& o, const std::vector<stoich::Share>& given
   for (std::size_t k = 0; k < shares.size(); ++k) {
     const stoich::Share& s = shares[k];
     const int decimals = shown_decimals(s);
-    std::vector<std::string> row{s.symbol, as_written(s),
+    std::vector<std::string> row{s.symbol, stoich::as_written(s),
                                  stoich::shortest(Element::getWeight(s.symbol))};
     if (!a.molecular) {
       row.push_back(stoich::fixed(r.moles[k], 4));
@@ -261,7 +237,7 @@ void put_checked_steps(const Options& o, const std::vector<stoich::Share>& given
 Json checked_steps_json(const Options& o, const std::vector<stoich::Share>& given,
                         const MeasuredAnswer& a) {
   const std::vector<stoich::Share> shares = in_symbol_order(given);
-  const std::vector<Check> checks = back_check(o, shares, a);
+  const std::vector<stoich::ShareCheck> checks = back_check(o, shares, a);
   const Ratios r = ratios_of(shares);
   Json steps = Json::array();
   for (std::size_t k = 0; k < shares.size(); ++k) {

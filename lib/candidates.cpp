@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "element.h"
+#include "formula.h"
 #include "number_text.h"
 
 using namespace std;
@@ -562,6 +563,24 @@ MolecularResult molecular_candidates(const map<string, double>& composition, dou
 MolecularResult molecular_candidates(const vector<Share>& shares, double molar_mass,
                                      const MolecularSearch& search) {
   return search_molecular(kMolecular, raw_of(shares, false), molar_mass, search);
+}
+
+vector<ShareCheck> check_shares(const vector<Share>& shares, const string& formula, double scale,
+                                optional<double> points) {
+  const vector<ElementShare> composition = mass_composition(formula);
+  vector<ShareCheck> rows;
+  rows.reserve(shares.size());
+  for (const Share& s : shares) {
+    const string& wanted = s.symbol;  // structured bindings cannot be captured in C++17
+    const auto e = find_if(composition.begin(), composition.end(),
+                           [&](const ElementShare& c) { return c.symbol == wanted; });
+    if (e == composition.end()) {
+      throw invalid_argument("check_shares: " + formula + " holds no " + s.symbol);
+    }
+    const double limit = points ? *points / scale : precision_limit(s.value, s.decimals);
+    rows.push_back(ShareCheck{s.symbol, e->count, e->percent / scale, limit});
+  }
+  return rows;
 }
 
 }  // namespace stoich

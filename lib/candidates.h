@@ -140,6 +140,25 @@ MolecularResult molecular_candidates(const std::map<std::string, double>& compos
 MolecularResult molecular_candidates(const std::vector<Share>& shares, double molar_mass,
                                      const MolecularSearch& search = {});
 
+// One element of a formula checked against its measured share.
+struct ShareCheck {
+  std::string symbol;
+  std::uint64_t count;  // in the formula
+  double calculated;    // the formula's share, in the unit of the data
+  double limit;         // how far from the given share it may lie, the same unit
+};
+
+// The back-check of `formula` against `shares`, one row for each share in
+// their order: the formula's mass percentages divided by `scale` (what the
+// search multiplied the shares by: 100 / their total for
+// empirical_candidates, MolecularResult::scale for molecular_candidates), and
+// as the limit `points` divided by `scale` where one limit held for all,
+// otherwise each share's precision_limit. Raises stoich::parse_error for a
+// formula that cannot be read, and std::invalid_argument for a share of an
+// element the formula lacks.
+std::vector<ShareCheck> check_shares(const std::vector<Share>& shares, const std::string& formula,
+                                     double scale, std::optional<double> points);
+
 }  // namespace stoich
 
 #endif  // STOICHIOMETRY_CANDIDATES_H

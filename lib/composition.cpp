@@ -8,6 +8,7 @@
 
 #include "element.h"
 #include "formula.h"
+#include "number_text.h"
 #include "text.h"
 
 using namespace std;
@@ -79,6 +80,11 @@ vector<Share> read_composition(string_view text, const string& routine) {
   }
   if (shares.empty()) throw parse_error(routine, 0, "no shares: write SYMBOL=NUMBER ...");
   return shares;
+}
+
+string as_written(const Share& share) {
+  return share.decimals >= 0 && share.decimals <= 20 ? fixed(share.value, share.decimals)
+                                                     : shortest(share.value);
 }
 
 map<string, double> share_map(const vector<Share>& shares) {

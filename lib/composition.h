@@ -36,6 +36,10 @@ std::vector<Share> read_composition(std::string_view text,
 // Whether `text` is a number by the grammar above.
 bool well_formed_number(std::string_view text);
 
+// The share's value with as many decimals as it was written with: 40.0
+// stays "40.0", 1.5e-3 becomes "0.0015".
+std::string as_written(const Share& share);
+
 // Symbol to value, as the composition routines take it.
 std::map<std::string, double> share_map(const std::vector<Share>& shares);
 

@@ -484,4 +484,26 @@ TEST(MolecularCandidates, ShortOnWildInput) {
   }
 }
 
+// The rows both faces show beside the working: the formula's share and the
+// limit it had, in the unit of the data.
+TEST(CheckShares, FormulaSharesAndLimitsInTheUnitOfTheData) {
+  const auto shares = stoich::read_composition("C=40.0 H=6.71 O=53.28");
+  const auto formaldehyde = stoich::mass_composition("CH2O");
+  const auto rows = stoich::check_shares(shares, "CH2O", 1.0, std::nullopt);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].symbol, "C");
+  EXPECT_EQ(rows[0].count, 1u);
+  EXPECT_EQ(rows[0].calculated, formaldehyde[0].percent);
+  EXPECT_EQ(rows[0].limit, stoich::precision_limit(40.0, 1));
+  EXPECT_EQ(rows[1].limit, stoich::precision_limit(6.71, 2));
+
+  // Grams: shares of a 50 g total, and one limit of 0.4 points for all.
+  const auto grams = stoich::read_composition("Fe=34.97 O=15.03");
+  const auto hematite = stoich::check_shares(grams, "Fe2O3", 2.0, 0.4);
+  EXPECT_EQ(hematite[0].count, 2u);
+  EXPECT_EQ(hematite[0].calculated, stoich::mass_composition("Fe2O3")[0].percent / 2.0);
+  EXPECT_EQ(hematite[1].limit, 0.2);
+  EXPECT_THROW(stoich::check_shares(grams, "FeS", 2.0, 0.4), std::invalid_argument);
+}
+
 }  // namespace

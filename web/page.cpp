@@ -59,12 +59,6 @@ std::optional<Failure> guarded(const std::string& field, Body body) noexcept {
   return internal;
 }
 
-// A share as it was written: 40.0 stays "40.0".
-std::string as_written(const stoich::Share& s) {
-  return s.decimals >= 0 && s.decimals <= 20 ? stoich::fixed(s.value, s.decimals)
-                                             : stoich::shortest(s.value);
-}
-
 // The other formulas that fit, as stoich empirical names them after the
 // first: at most three, then how many more.
 std::string others(const std::vector<stoich::Candidate>& candidates) {
@@ -105,11 +99,12 @@ void put_working(std::vector<stoich::Share> shares, const std::string& formula, 
     view.header.insert(view.header.end(), {"moles", "ratio", "x " + std::to_string(multiplier)});
   }
   view.header.insert(view.header.end(), {"count", "formula", "limit"});
-  const std::vector<stoich::ElementShare> composition = stoich::mass_composition(formula);
+  const std::vector<stoich::ShareCheck> checks =
+      stoich::check_shares(shares, formula, scale, points);
   for (std::size_t k = 0; k < shares.size(); ++k) {
     const stoich::Share& s = shares[k];
     const int decimals = std::clamp(s.decimals, 0, 20);
-    std::vector<std::string> row{s.symbol, as_written(s),
+    std::vector<std::string> row{s.symbol, stoich::as_written(s),
                                  stoich::shortest(Element::getWeight(s.symbol))};
     if (!molecular) {
       const double ratio = moles[k] / lowest;
@@ -117,13 +112,9 @@ void put_working(std::vector<stoich::Share> shares, const std::string& formula, 
       row.push_back(stoich::fixed(ratio, 3));
       row.push_back(stoich::fixed(ratio * static_cast<double>(multiplier), 3));
     }
-    for (const stoich::ElementShare& e : composition) {
-      if (e.symbol != s.symbol) continue;
-      const double limit = points ? *points / scale : stoich::precision_limit(s.value, s.decimals);
-      row.push_back(std::to_string(e.count));
-      row.push_back(stoich::fixed(e.percent / scale, decimals + 1));
-      row.push_back(stoich::fixed(limit, decimals + 1));
-    }
+    row.push_back(std::to_string(checks[k].count));
+    row.push_back(stoich::fixed(checks[k].calculated, decimals + 1));
+    row.push_back(stoich::fixed(checks[k].limit, decimals + 1));
     view.rows.push_back(std::move(row));
   }
 }
