@@ -18,19 +18,10 @@ using stoich_test::Outcome;
 using stoich_test::run;
 
 using stoich_test::Case;
-
-class Equations : public ::testing::TestWithParam<Case> {};
-
-TEST_P(Equations, AnswerExactly) {
-  const Case& c = GetParam();
-  const Outcome o = run(c.args, c.input);
-  EXPECT_EQ(o.out, c.out) << c.name;
-  EXPECT_EQ(o.err, c.err) << c.name;
-  EXPECT_EQ(o.status, c.status) << c.name;
-}
+using stoich_test::CommandLine;
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLines, Equations,
+    Equations, CommandLine,
     ::testing::Values(
         Case{"Balance",
              {"balance", "C3H8 + O2 -> CO2 + H2O", "Cr2O7^2- + H+ + e- = Cr^3+ + H2O(l)"},

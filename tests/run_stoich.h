@@ -95,6 +95,10 @@ struct Case {
 
 inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Each test file instantiates this with its table of cases; the one test
+// body stands in stoich_test.cpp.
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
 }  // namespace stoich_test
 
 #endif  // STOICHIOMETRY_TESTS_RUN_STOICH_H

@@ -21,10 +21,9 @@ using stoich_test::read_all;
 using stoich_test::run;
 
 using stoich_test::Case;
+using stoich_test::CommandLine;
 
-class Stoich : public ::testing::TestWithParam<Case> {};
-
-TEST_P(Stoich, AnswersExactly) {
+TEST_P(CommandLine, AnswersExactly) {
   const Case& c = GetParam();
   const Outcome o = run(c.args, c.input);
   EXPECT_EQ(o.out, c.out) << c.name;
@@ -33,7 +32,7 @@ TEST_P(Stoich, AnswersExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLines, Stoich,
+    Formulas, CommandLine,
     ::testing::Values(
         Case{"MassOfGlucose",
              {"mass", "C6H12O6"},
