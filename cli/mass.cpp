@@ -172,7 +172,7 @@ void add_mass(Registry& registry) {
                                  "  stoich mass C6H12O6\n  stoich mass --json 'CuSO4.5H2O' NaCl\n  "
                                  "stoich mass - < formulas.txt",
                                  Operands::each);
-  const auto weights = add_weights_option(*sub.app, true);
+  const auto weights = add_weights_option(sub.options, true);
   sub.make = [&sub, weights] {
     Command command;
     command.blank_line_between = true;
