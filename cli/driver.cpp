@@ -19,6 +19,8 @@
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/report.h>
 
+#include "render.h"
+
 namespace cli {
 
 namespace {
@@ -71,16 +73,18 @@ void report(const std::string& item, const Failure& failure, std::size_t line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// One JSON line: "input" first, then the keys of `object`. Text that is not
-// UTF-8 is written with U+FFFD in place of the bad bytes.
-void put_json(const std::string* item, const Json& object, std::string& buffer) {
+// One JSON line: "input" first, then the keys of `object`, all of it ASCII:
+// the answer's formulas and equations as ascii_notation spells them, any
+// other character escaped, and U+FFFD in place of bytes that are not UTF-8.
+void put_json(const std::string* item, Json object, std::string& buffer) {
   buffer += "{\"input\":";
   if (item != nullptr) {
     put_json_string(*item, buffer);
   } else {
     buffer += "null";
   }
-  const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  ascii_strings(object);
+  const std::string rest = object.dump(-1, ' ', true, Json::error_handler_t::replace);
   if (rest.size() > 2) buffer += ',';
   buffer.append(rest, 1, std::string::npos);
   buffer += '\n';
@@ -105,11 +109,20 @@ void put_json_error(const std::string* item, const Failure& failure, bool equati
     error["species"] = Json::array();
   } else if (equation && failure.kind() != nullptr) {
     error["kind"] = failure.kind();
-    error["species"] = failure.names;
+    Json species = Json::array();
+    for (const std::string& name : failure.names) species.push_back(ascii_notation(name));
+    error["species"] = std::move(species);
   }
-  Json object = Json::object();
-  object["error"] = std::move(error);
-  put_json(item, object, buffer);
+  // The message is escaped, not respelled: it quotes the input as written.
+  buffer += "{\"input\":";
+  if (item != nullptr) {
+    put_json_string(*item, buffer);
+  } else {
+    buffer += "null";
+  }
+  buffer += ",\"error\":";
+  buffer += error.dump(-1, ' ', true, Json::error_handler_t::replace);
+  buffer += "}\n";
 }
 
 // Answers one item into the output; true when it could be answered. What a
@@ -138,7 +151,11 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   } catch (const stoich::error& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   } catch (const std::bad_alloc&) {
-    throw;
+    // The item's own: what it had taken is given back as the stack unwinds,
+    // so the answers before it, its error and the items after it still fit.
+    failure.emplace();
+    failure->code = stoich::errc::overflow;
+    failure->reason = "out of memory: the answer is too large";
   } catch (const std::exception& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   }
@@ -321,7 +338,7 @@ void put_json_string(const std::string& text, std::string& out) {
     out += text;
     out += '"';
   } else {
-    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    out += Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
   }
 }
 
