@@ -10,6 +10,7 @@
 
 #include "driver.h"
 #include "render.h"
+#include "structures.h"
 #include "weights_option.h"
 
 namespace cli {
@@ -107,7 +108,8 @@ void add_exact(Registry& registry) {
       Operands::each);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, adduct, weights, reading] {
     check_adduct(*adduct);
     Command command;
     command.blank_line_between = true;
@@ -120,7 +122,7 @@ void add_exact(Registry& registry) {
       const ExactView v = view_of(stoich::report::exact(item, *adduct, weights->table()));
       put_record_line(item, weights.get(), v.record(), out);
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 
@@ -147,7 +149,8 @@ void add_isotopes(Registry& registry) {
   by_resolution->excludes(by_bin);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights, reading] {
     check_adduct(*adduct);
     options->adduct = *adduct;
     if (by_resolution->count() > 0) options->resolution = *resolution;
@@ -163,7 +166,7 @@ void add_isotopes(Registry& registry) {
       const IsotopesView v = view_of(stoich::report::isotopes(item, *options, weights->table()));
       put_record_line(item, weights.get(), v.record(), out);
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 
