@@ -10,6 +10,7 @@
 
 #include "driver.h"
 #include "render.h"
+#include "structures.h"
 #include "weights_option.h"
 
 namespace cli {
@@ -141,7 +142,8 @@ void add_exact(Registry& registry) {
       Operands::each);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, adduct, weights, reading] {
     check_adduct(*adduct);
     Command command;
     command.blank_line_between = true;
@@ -153,7 +155,7 @@ void add_exact(Registry& registry) {
     command.json = [adduct, weights](const std::string& item) {
       return exact_json(*weights, view_of(stoich::report::exact(item, *adduct, weights->table())));
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 
@@ -180,7 +182,8 @@ void add_isotopes(Registry& registry) {
   by_resolution->excludes(by_bin);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights, reading] {
     check_adduct(*adduct);
     options->adduct = *adduct;
     if (by_resolution->count() > 0) options->resolution = *resolution;
@@ -196,7 +199,7 @@ void add_isotopes(Registry& registry) {
       return isotopes_json(*weights,
                            view_of(stoich::report::isotopes(item, *options, weights->table())));
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 
