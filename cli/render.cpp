@@ -34,6 +34,18 @@ Json json_of(const Cell& cell) {
   return cell.text();
 }
 
+void put_record_line(const std::string& item, const WeightsChoice* weights,
+                     const stoich::report::Record& record, std::string& out) {
+  out += "{\"input\":";
+  put_json_string(item, out);
+  if (weights != nullptr) {
+    out += ",\"weights\":";
+    stoich::report::append_json_string(weights->name, out);
+  }
+  stoich::report::append_json_members(record, out, true);
+  out += "}\n";
+}
+
 std::string notation_text(std::string_view text, bool unicode) {
   return unicode ? stoich::to_unicode(text) : std::string(text);
 }

@@ -9,15 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "command.h"
 #include "table.h"
+#include "weights_option.h"
 
 namespace cli {
 
 // The value: null, a boolean, an integer, a number, or the text.
 Json json_of(const stoich::report::Cell& cell);
+
+// The JSON line of an answer: "input" first, then with a table of weights
+// "weights", then the record's keys; ended by '\n'.
+void put_record_line(const std::string& item, const WeightsChoice* weights,
+                     const stoich::report::Record& record, std::string& out);
 
 // A formula, ion or equation as the text output shows it: with --unicode in
 // chemists' notation (stoich::to_unicode), otherwise as it is.
