@@ -90,7 +90,22 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
       return stoich::hill_formula(smiles ? stoich::read_smiles(item, weights->table())
                                          : stoich::read_inchi(item, weights->table()));
     };
-    command.json_line = nullptr;
+    if (command.json_line) {
+      // The formula's line with the item for its input, and how it was read.
+      command.json_line = [line = command.json_line, formula_of, smiles](const std::string& item,
+                                                                         std::string& out) {
+        const std::string formula = formula_of(item);
+        std::string answer;
+        line(formula, answer);
+        std::string input;
+        put_json_string(formula, input);
+        out += "{\"input\":";
+        put_json_string(item, out);
+        out += smiles ? ",\"read_as\":\"smiles\"" : ",\"read_as\":\"inchi\"";
+        out.append(answer, std::string_view("{\"input\":").size() + input.size(),
+                   std::string::npos);
+      };
+    }
     command.text = [text = command.text, formula_of, unicode](const std::string& item,
                                                               std::string& out) {
       const std::string formula = formula_of(item);
@@ -99,13 +114,14 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
       name_item(answer, formula, item, unicode);
       out += answer;
     };
-    command.json = [json = command.json, formula_of, smiles](const std::string& item) {
-      Json object = Json::object();
-      object["read_as"] = smiles ? "smiles" : "inchi";
-      Json answer = json(formula_of(item));
-      for (auto& [key, value] : answer.items()) object[key] = std::move(value);
-      return object;
-    };
+    if (command.json)
+      command.json = [json = command.json, formula_of, smiles](const std::string& item) {
+        Json object = Json::object();
+        object["read_as"] = smiles ? "smiles" : "inchi";
+        Json answer = json(formula_of(item));
+        for (auto& [key, value] : answer.items()) object[key] = std::move(value);
+        return object;
+      };
     return command;
   }
   if (!note_smiles) return command;
