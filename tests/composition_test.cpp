@@ -7,6 +7,8 @@
 #include <stoichiometry/composition.h>
 #include <stoichiometry/formula.h>
 
+#include "test_names.h"
+
 namespace {
 
 TEST(ReadComposition, ValuesAndWrittenPrecision) {
@@ -47,27 +49,27 @@ TEST_P(ReadBadComposition, IsRefusedWithWhatAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compositions, ReadBadComposition,
-    ::testing::Values(
-        BadText{"", 0, "no shares: write SYMBOL=NUMBER ..."},
-        BadText{"   ", 0, "no shares: write SYMBOL=NUMBER ..."},
-        BadText{"C=4o", 3, "an unexpected 'o' in the number"},
-        BadText{"C=40 H", 6, "no '=' after \"H\": write SYMBOL=NUMBER, as C=40.0"},
-        BadText{"C=", 2, "a missing number"},
-        BadText{"=5", 0, "a share with no element symbol before '='"},
-        BadText{"C=40 Xx=5", 5, "unknown element symbol \"Xx\""},
-        BadText{"c=40", 0, "unknown element symbol \"c\""},
-        BadText{"C=40 [13C]=5", 5,
-                "an isotope label \"[13C]\": a share names an element, as C=40.0"},
-        BadText{"C=-4", 2, "an unexpected '-' where a number begins"},
-        BadText{"C=.5", 2, "an unexpected '.' where a number begins"},
-        BadText{"C=5,5", 3, "a decimal comma: write 5.5"},
-        BadText{"C=5e", 3, "an exponent with no digits"},
-        BadText{"C=1e99999", 3, "an exponent too large"},
-        BadText{"C=1e400", 2, "a number too large or too small for a double"},
-        BadText{"C=40 O=rest N=rest", 12,
-                "a second rest: only one element can be the rest, and O is, at position 6"},
-        BadText{"C=nan", 2, "an unexpected 'n' where a number begins"},
-        BadText{"C=40 H=6 C=1", 9, "C is given twice, first at position 1"}));
+    ::testing::Values(BadText{"", 0, "no shares: write SYMBOL=NUMBER ..."},
+                      BadText{"   ", 0, "no shares: write SYMBOL=NUMBER ..."},
+                      BadText{"C=4o", 3, "an unexpected 'o' in the number"},
+                      BadText{"C=40 H", 6, "no '=' after \"H\": write SYMBOL=NUMBER, as C=40.0"},
+                      BadText{"C=", 2, "a missing number"},
+                      BadText{"=5", 0, "a share with no element symbol before '='"},
+                      BadText{"C=40 Xx=5", 5, "unknown element symbol \"Xx\""},
+                      BadText{"c=40", 0, "unknown element symbol \"c\""},
+                      BadText{"C=40 [13C]=5", 5,
+                              "an isotope label \"[13C]\": a share names an element, as C=40.0"},
+                      BadText{"C=-4", 2, "an unexpected '-' where a number begins"},
+                      BadText{"C=.5", 2, "an unexpected '.' where a number begins"},
+                      BadText{"C=5,5", 3, "a decimal comma: write 5.5"},
+                      BadText{"C=5e", 3, "an exponent with no digits"},
+                      BadText{"C=1e99999", 3, "an exponent too large"},
+                      BadText{"C=1e400", 2, "a number too large or too small for a double"},
+                      BadText{"C=40 O=rest N=rest", 12,
+                              "a second rest: only one element can be the rest, and O is, at position 6"},
+                      BadText{"C=nan", 2, "an unexpected 'n' where a number begins"},
+                      BadText{"C=40 H=6 C=1", 9, "C is given twice, first at position 1"}),
+    test_names::ByValue{});
 
 TEST(ReadShare, OneItemAndTheNumberCheck) {
   const stoich::Share s = stoich::read_share("Fe=34.97");
