@@ -233,6 +233,8 @@ class FormulaView {
   // alone (JSON).
   const FormulaSummary& summary() const noexcept { return summary_; }
 
+  Record record() const;
+
  private:
   FormulaSummary summary_;
 };
@@ -331,6 +333,8 @@ struct AnalysisView {
   // Whether every difference is within the limit, its text the verdict:
   // "passes: every difference is within ...", "fails: C, H off by more ...".
   Cell passes;
+
+  Record record() const;
 };
 
 Answer<AnalysisView> analysis(std::string_view item, double limit,
@@ -343,6 +347,8 @@ struct BalanceView {
   // formula (as written), state, side ("reactant" or "product"),
   // coefficient, one row a species in the order written.
   Table species;
+
+  Record record() const;
 };
 
 // The table decides only which symbols are known.
@@ -401,6 +407,8 @@ struct YieldView {
   std::string actual_formula;
   // With sig figs: how many (the least of the amounts').
   int sig_figs = 0;
+
+  Record record() const;
 };
 
 // The equation and the amounts as two texts (the amounts separated by
@@ -439,6 +447,8 @@ struct SolutionView {
   Cell final_molarity;
   Cell final_litres;
   std::string found;
+
+  Record record() const;
 };
 
 // `item`: "SPECIES Q1 Q2", two of a mass or moles (5.844g), a volume
@@ -536,6 +546,9 @@ struct FormulasView {
   Cell mz_low, mz_high;      // the window, 6 decimals
   Cell mass_low, mass_high;  // of the neutral molecule, 6 decimals
   Cell window;               // "5 ppm" or "2 mDa"
+  // The setup's: the elements as written, and the window's one measure (the
+  // other null).
+  Cell elements, ppm, mda;
   // formula, mass (neutral, 6 decimals), mz (headed "m/z", or "mass" for a
   // neutral mass; 6 decimals), error_ppm
   // (headed "ppm", signed, 2 decimals), rdbe (1 decimal); with peaks fit
@@ -544,6 +557,8 @@ struct FormulasView {
   Table candidates;
   Cell dropped;                    // how many the golden rules dropped
   std::vector<std::string> notes;  // "dropped by the golden rules: ...", "no formula fits"
+
+  Record record() const;
 };
 
 // The m/z (or neutral mass) of `mz`, failures of Field::mz.
