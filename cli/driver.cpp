@@ -244,6 +244,8 @@ bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
     }
     std::size_t begin = 0;
     std::size_t end = text.size();
+    // A file saved by some editors starts with a byte-order mark.
+    if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") begin = 3;
     while (begin < end && is_blank(text[begin])) ++begin;
     while (end > begin && is_blank(text[end - 1])) --end;
     if (begin == end || text[begin] == '#') return;
@@ -380,14 +382,21 @@ int run(const Subcommand& sub) {
     if (batch) {
       all_good = answer_lines(sub, command, out);
     } else {
+      // Operands are trimmed as the lines of standard input are.
       std::vector<std::string> items;
-      if (sub.operands == Operands::each) {
-        items = sub.args;
-      } else {
-        std::string joined;
-        for (const std::string& arg : sub.args) joined += (joined.empty() ? "" : " ") + arg;
-        items.push_back(joined);
+      for (const std::string& arg : sub.args) {
+        std::size_t begin = 0;
+        std::size_t end = arg.size();
+        while (begin < end && is_blank(arg[begin])) ++begin;
+        while (end > begin && is_blank(arg[end - 1])) --end;
+        const std::string trimmed = arg.substr(begin, end - begin);
+        if (sub.operands == Operands::each || items.empty()) {
+          items.push_back(trimmed);
+        } else {
+          items.back() += " " + trimmed;
+        }
       }
+      if (items.empty() && sub.operands != Operands::each) items.emplace_back();
       bool first = true;
       for (const std::string& item : items) {
         if (!answer(sub, command, item, 0, first, out)) all_good = false;

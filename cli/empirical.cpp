@@ -27,6 +27,10 @@ struct Options {
   bool limit_given = false;
   double mass_tolerance = stoich::kMassTolerance;
   double molar_mass = 0.0;  // 0: none given
+  double sample = 0.0;
+  bool sample_given = false;
+  std::string sample_written;  // as given: its decimals count
+  bool grams = false;
   bool steps = false;
 
   bool ratio_rule() const { return tolerance_given; }
@@ -49,6 +53,11 @@ stoich::report::CompositionOptions composition_options(const Options& o,
   out.molar_mass = molar_mass(o);
   out.mass_tolerance = o.mass_tolerance;
   out.weights = weights;
+  out.grams = o.grams;
+  if (o.sample_given) {
+    out.sample = o.sample;
+    out.sample_decimals = stoich::written_decimals(o.sample_written);
+  }
   return out;
 }
 
@@ -65,7 +74,7 @@ void check_share_numbers(const Subcommand& sub) {
       const std::size_t end = std::min(arg.find_first_of(" \t", start), arg.size());
       const std::string_view share = std::string_view(arg).substr(start, end - start);
       const std::size_t equals = share.find('=');
-      if (equals != std::string_view::npos &&
+      if (equals != std::string_view::npos && share.substr(equals + 1) != "rest" &&
           !stoich::well_formed_number(share.substr(equals + 1))) {
         throw UsageError("not a number: \"" + std::string(share.substr(equals + 1)) + "\" in " +
                          std::string(share));
@@ -91,6 +100,8 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   }
   const CompositionView v =
       view_of(stoich::report::composition(item, composition_options(o, w.table())));
+  if (v.warning) out += "warning: " + *v.warning + "\n";
+  if (o.steps && v.rest) out += *v.rest + "\n";
   if (o.steps) put_table(v.steps, out);
   // The likelihood rule's reasoning: every formula it considered.
   if (o.steps && v.rule.string() == "likelihood") {
@@ -102,50 +113,16 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   for (const std::string& note : v.notes) out += notation_words(note, unicode) + "\n";
 }
 
-Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
-  Json object = Json::object();
-  put_weights(w, object);
+void put_json(const Options& o, const WeightsChoice& w, const std::string& item, std::string& out) {
   if (!is_composition(item)) {
     const FormulaEmpiricalView v =
         view_of(stoich::report::formula_empirical(item, molar_mass(o), w.table()));
-    object["empirical"] = json_of(v.empirical);
-    if (v.molecular) object["molecular"] = json_of(*v.molecular);
-    return object;
+    put_record_line(item, &w, v.record(), out);
+    return;
   }
   const CompositionView v =
       view_of(stoich::report::composition(item, composition_options(o, w.table())));
-  object["empirical"] = json_of(v.empirical);
-  object["multiplier"] = json_of(v.multiplier);
-  object["steps"] = rows_json(v.steps);
-  object["rule"] = json_of(v.rule);
-  object["notes"] = v.notes;
-  if (v.rule.string() == "likelihood") {
-    // Each candidate's deviations by symbol.
-    Json candidates = rows_json(v.candidates);
-    for (std::size_t r = 0; r < v.candidates.rows(); ++r) {
-      Json deviations = Json::object();
-      for (std::size_t k = 0; k < v.deviation_symbols.size(); ++k) {
-        deviations[v.deviation_symbols[k]] = json_of(v.candidates.at(r, v.deviations_from + k));
-      }
-      candidates[r]["deviations"] = std::move(deviations);
-    }
-    object["candidates"] = std::move(candidates);
-    object["stretch"] = json_of(*v.stretch);
-    if (v.molecular) {
-      object["molecular"] = json_of(*v.molecular);
-      object["valence_rule"] = json_of(*v.valence_rule);
-    }
-  } else if (v.ratio_rule) {
-    if (v.molecular) object["molecular"] = json_of(*v.molecular);
-  } else if (!v.molecular) {
-    object["candidates"] = rows_json(v.candidates);
-  } else {
-    object["molecular"] = json_of(*v.molecular);
-    object["molecular_candidates"] = rows_json(v.candidates);
-    object["valence_rule"] = json_of(*v.valence_rule);
-    object["dropped"] = json_of(*v.dropped);
-  }
-  return object;
+  put_record_line(item, &w, v.record(), out);
 }
 
 }  // namespace
@@ -153,10 +130,12 @@ Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
 void add_empirical(Registry& registry) {
   Subcommand& sub = registry.add(
       "empirical", "Empirical formula of a formula, or of a composition by mass", "PART",
-      "a formula (C6H12O6), or shares by mass in percent or grams (C=40.0 H=6.71 O=53.28); the "
-      "operands are joined, with blanks, into one item",
+      "a formula (C6H12O6), or shares by mass in percent or grams (C=40.0 H=6.71 O=53.28), one "
+      "of them maybe the rest by difference (O=rest); the operands are joined, with blanks, into "
+      "one item",
       "  stoich empirical C6H12O6\n"
       "  stoich empirical C=40.0 H=6.71 O=53.28\n"
+      "  stoich empirical C=40.0 H=6.7 O=rest\n"
       "  stoich empirical --molar-mass 180.16 --steps C=40.0 H=6.71 O=53.28\n"
       "  stoich empirical --json - < analyses.txt",
       Operands::joined);
@@ -180,21 +159,29 @@ void add_empirical(Registry& registry) {
       sub.options.number("--mass-tolerance", options->mass_tolerance,
                          "how far the molecular formula's mass may lie from the molar mass, in %",
                          Bounds{0.0, 100.0}, stoich::shortest(stoich::kMassTolerance));
+  const Option sample = sub.options.number(
+      "--sample", options->sample,
+      "the sample's mass in g, the shares grams of it: a rest (O=rest) is what the others leave",
+      Bounds{0.0, std::nullopt});
+  sub.options.flag("--grams", options->grams,
+                   "the shares are grams, not percent: no total of 100 is expected");
   Option(tolerance).excludes(limit).excludes(mass_tolerance);
   sub.options.flag("--steps", options->steps, "show the working, element by element");
   const auto weights = add_weights_option(sub.options);
 
-  sub.make = [&sub, options, weights, tolerance, limit] {
+  sub.make = [&sub, options, weights, tolerance, limit, sample] {
     check_share_numbers(sub);
     options->tolerance_given = tolerance.given();
     options->limit_given = limit.given();
+    options->sample_given = sample.given();
+    options->sample_written = sample.written();
     Command command;
     command.text = [options, weights, unicode = sub.unicode](const std::string& item,
                                                              std::string& out) {
       put_text(*options, *weights, unicode, item, out);
     };
-    command.json = [options, weights](const std::string& item) {
-      return json(*options, *weights, item);
+    command.json_line = [options, weights](const std::string& item, std::string& out) {
+      put_json(*options, *weights, item, out);
     };
     return command;
   };

@@ -52,8 +52,10 @@ struct OptionSpec {
   // The value may be an argument in brackets ([M+H]+), marked by main().
   bool bracketed = false;
   std::vector<const OptionSpec*> excludes;
-  // How many times the command line gave it, set once it is read.
+  // How many times the command line gave it, and its first value as
+  // written, set once it is read.
   std::size_t count = 0;
+  std::string written;
 };
 
 // A declared option, to say more of it and to ask whether it was given.
@@ -87,6 +89,8 @@ class Option {
   }
   // Whether the command line gave it: known once the command line is read.
   bool given() const { return spec_->count > 0; }
+  // Its value as the command line wrote it, where given.
+  const std::string& written() const { return spec_->written; }
 
  private:
   OptionSpec* spec_;

@@ -112,7 +112,10 @@ class CommandLine {
 
   // The counts of the chosen subcommand's options, for Option::given.
   void count_options() {
-    for (auto& [spec, option] : options_) spec->count = option->count();
+    for (auto& [spec, option] : options_) {
+      spec->count = option->count();
+      if (!option->results().empty()) spec->written = option->results().front();
+    }
   }
 
  private:

@@ -1,6 +1,32 @@
-"""Molar masses, compositions, empirical and molecular formulas, balanced
-equations and yields: the C++ library stoichiometry, exact to the last bit
-of every double, as the calculator stoich gives them.
+"""Stoichiometry from Python: the C++ library stoichiometry, exact to the
+last bit of every double, as the calculator stoich gives it.
+
+Formulas
+    Formula("CuSO4.5H2O")     read as stoich reads it; .mass (g/mol),
+                              .mass_uncertainty, .hill, .empirical, .charge,
+                              .counts, .composition(); + - * n and sum()
+    Formula({"C": 6, "H": 12, "O": 6}), Formula.from_counts(..., charge=)
+    f["C"], "C" in f, len(f), iteration over (symbol, count); == "H2O"
+    .monoisotopic_mass, .mz("[M+H]+"), .exact(adduct)   exact masses, m/z
+    .isotopes(0.999, resolution=, bin=, adduct=)        isotope pattern
+Batches (any iterable of str: a list, a NumPy array, a pandas Series)
+    molar_masses(formulas, errors="nan", threads=None)  NumPy array of g/mol
+    summaries(formulas)       what stoich mass --json says of each
+    Blanks around an item are trimmed; errors="nan" gives NaN for what
+    cannot be read or is missing (None, NaN, pd.NA); the work runs on every
+    core (threads=N to choose) without the GIL, and Ctrl-C stops it.
+    series.stoich.mass, .counts, .composition: a pandas Series of formulas
+Questions
+    empirical(shares, molar_mass)     empirical and molecular formulas
+    analysis(formula, found)          found percentages against a formula
+    balance(equation)                 smallest whole coefficients
+    yields(equation, amounts)         limiting reactant, theoretical yields
+    solution("NaCl", molarity=0.2, volume="500 mL"), dilution(item)
+    formulas_for_mass(mz, adduct=)    formulas of a measured m/z
+Errors
+    ParseError, BalanceError, NoFitError: each a StoichiometryError and a
+    ValueError, with stoich's message and .code, .reason, .offset, .text,
+    .field (.index in a batch); they pickle, so worker pools raise them.
 
     >>> from stoichiometry import Formula, balance
     >>> Formula("C6H12O6").mass
@@ -9,9 +35,8 @@ of every double, as the calculator stoich gives them.
     [1, 5, 3, 4]
 
 Every function computes with the standard atomic weights of CIAAW unless
-told weights="original", Element's table. What the library refuses raises
-ParseError, BalanceError or NoFitError, each a ValueError, with stoich's
-message and the place of the fault.
+told weights="original", Element's table. Answers are named tuples whose
+fields are the keys of stoich's JSON; docs/python.md has the whole list.
 """
 
 import numbers
@@ -38,7 +63,7 @@ from ._types import (
     YieldRow,
 )
 from . import _core
-from ._core import Formula, molar_masses, summaries
+from ._core import Formula
 
 #: The version of the library, as its CMake project states it.
 __version__ = _core.__version__
@@ -109,6 +134,57 @@ def _positive(name: str, value: Optional[float]) -> Optional[float]:
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a number, not {type(value).__name__}")
     return float(value)
+
+
+def molar_masses(
+    formulas: Iterable[str],
+    *,
+    weights: str = "standard",
+    errors: str = "raise",
+    array: Optional[bool] = None,
+    threads: Optional[int] = None,
+):
+    """The molar masses of formulas, g/mol: Formula(text).mass for each.
+
+    `formulas` is any iterable of str (a list, a NumPy array, a pandas
+    Series), each trimmed of blanks as stoich trims a line. Returns a NumPy
+    array of float64 where NumPy can be imported (array=None), or
+    array=True, else a list of float (array=False), in the order of
+    `formulas`.
+
+    With errors="raise" the first formula that cannot be read raises
+    ParseError, its index in `.index`, and an item that is not a str raises
+    TypeError; with errors="nan" each of them gives NaN: also None, NaN,
+    pd.NA and a str that is not text (a lone surrogate).
+
+    The work is done without the GIL, on `threads` threads (None: every
+    core, for a batch large enough to gain from them); Ctrl-C stops it.
+    """
+    return _core.molar_masses(formulas, weights=weights, errors=errors, array=array, threads=_threads(threads))
+
+
+def summaries(
+    formulas: Iterable[str], *, weights: str = "standard", errors: str = "raise", threads: Optional[int] = None
+) -> list:
+    """What stoich mass --json says of each formula, as a list of dicts.
+
+    Each dict holds formula (Hill order), empirical, charge, molar_mass,
+    molar_mass_uncertainty (None where none is known) and elements, a list
+    of dicts of symbol, count, mass and percent. `formulas` and `threads`
+    are as for molar_masses. With errors="raise" the first formula that
+    cannot be read raises ParseError, its index in `.index`; with
+    errors="nan" its place holds None, as does that of an item that is
+    missing or not text.
+    """
+    return _core.summaries(formulas, weights=weights, errors=errors, threads=_threads(threads))
+
+
+def _threads(threads: Optional[int]) -> Optional[int]:
+    if threads is None:
+        return None
+    if isinstance(threads, bool) or not isinstance(threads, numbers.Integral) or threads < 1:
+        raise ValueError(f"threads must be a whole number from 1 on, not {threads!r}")
+    return int(threads)
 
 
 def _step(row: dict) -> Step:
@@ -222,6 +298,9 @@ def _amounts_text(
         for species, amount in amounts.items():
             if isinstance(amount, str):
                 items.append(f"{species}={amount}")
+            elif isinstance(amount, numbers.Real):
+                # A number alone is a mass in grams.
+                items.append(f"{species}={_number(amount)}g")
             else:
                 value, unit = amount
                 items.append(f"{species}={_number(value)}{unit}")
@@ -250,7 +329,8 @@ def yields(
     `amounts` is stoich's notation ("C3H8=10g O2=20g", in any of its units:
     "O2=5L", "HCl=25mL@0.1M"), a mapping of species to an amount
     ({"C3H8": "10g", "O2": (0.5, "mol")}), or an iterable of such items
-    ("C3H8=10g" or ("O2", 0.5, "mol")). `actual` is the amount of a product
+    ("C3H8=10g" or ("O2", 0.5, "mol")); a number alone is grams
+    ({"C3H8": 10.0}). `actual` is the amount of a product
     obtained ("NH3=8.5g"), for its percent yield; `gas_state` the state of
     gases' volumes ("STP", "SATP", "25C,1atm"). Values are in g, mol and L.
     The written coefficients are used where they balance; otherwise the
@@ -265,15 +345,44 @@ def yields(
     return Yield(**d)
 
 
-def solution(item: str, *, weights: str = "standard") -> Solution:
-    """A solution, as stoich solution gives it: from a species and two of
-    its mass (or moles), volume and molarity, in stoich's units and any
-    order ("NaCl 5.844g 500mL", "NaCl 0.200M 500mL"), the third.
+def _quantity(name: str, value: Union[None, Number], unit: str) -> Optional[str]:
+    if value is None:
+        return None
+    if isinstance(value, str):
+        # "500 mL" as stoich writes it, "500mL": one word of the item.
+        return "".join(value.split())
+    return _number(value) + unit
 
-    Raises ParseError, with the offset within `item`, for what cannot be
+
+def solution(
+    item: str,
+    *,
+    mass: Optional[Number] = None,
+    moles: Optional[Number] = None,
+    volume: Optional[Number] = None,
+    molarity: Optional[Number] = None,
+    weights: str = "standard",
+) -> Solution:
+    """A solution, as stoich solution gives it: from a species and two of
+    its mass (or moles), volume and molarity, the third.
+
+    Either the whole item in stoich's units and any order ("NaCl 5.844g
+    500mL", "NaCl 0.200M 500mL"), or the species with two of the keywords:
+    solution("NaCl", molarity=0.2, volume="500 mL"). A number is in g
+    (`mass`), mol (`moles`), L (`volume`) or mol/L (`molarity`); a str
+    carries its unit ("5.844 g", "250mL", "0.1 M").
+
+    Raises ParseError, with the offset within the item, for what cannot be
     read or taken.
     """
-    return Solution(**_core.solution(item, False, weights))
+    given = [
+        _quantity("mass", mass, "g"),
+        _quantity("moles", moles, "mol"),
+        _quantity("volume", volume, "L"),
+        _quantity("molarity", molarity, "M"),
+    ]
+    text = " ".join([item, *(q for q in given if q is not None)])
+    return Solution(**_core.solution(text, False, weights))
 
 
 def dilution(item: str) -> Dilution:
@@ -385,3 +494,9 @@ Formula.isotopes = _isotopes
 for _name in __all__:
     globals()[_name].__module__ = __name__
 del _name
+
+# Series.stoich, where pandas is imported (before or after this package).
+from . import _pandas
+
+_pandas.install()
+del _pandas

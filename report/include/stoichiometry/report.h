@@ -27,6 +27,10 @@
 
 namespace stoich::report {
 
+// What each view says, as faces render it generically (record.h). A view's
+// record may refer to the view's texts: it is used while the view is.
+class Record;
+
 // What a cell's value is, for JSON and charts.
 enum class Kind : unsigned char { null, boolean, integer, count, number, text };
 
@@ -229,6 +233,8 @@ class FormulaView {
   // alone (JSON).
   const FormulaSummary& summary() const noexcept { return summary_; }
 
+  Record record() const;
+
  private:
   FormulaSummary summary_;
 };
@@ -249,6 +255,13 @@ struct CompositionOptions {
   std::optional<double> molar_mass;
   double mass_tolerance = kMassTolerance;  // percent (all but the ratio rule)
   WeightTable weights = WeightTable::standard;
+  // The sample's mass in grams, the shares grams of it, and the place of its
+  // last digit: a rest ("O=rest") is what the others leave of it.
+  std::optional<double> sample;
+  std::optional<int> sample_decimals;
+  // The shares are grams (of a sample whose mass is not given): no total is
+  // expected of them.
+  bool grams = false;
 };
 
 // How many of the other formulas that fit the "also fit" note names.
@@ -295,6 +308,14 @@ struct CompositionView {
   // total away from 100 by more than the shares' written precision allows
   // ("note: the shares add up to 104.2, not 100: taken as proportions").
   std::vector<std::string> notes;
+  // Shares far from 100 % with no rest written: said before the answer, as
+  // a forgotten element gives a confident wrong one ("the shares add up to
+  // 46.7 %: if the rest is one element, write O=rest").
+  std::optional<std::string> warning;
+  // A rest: how it was worked out ("O=rest: 100 - 40.0 - 6.7 = 53.3").
+  std::optional<std::string> rest;
+
+  Record record() const;
 };
 
 // Failures are of Field::shares, or with a molar mass, where the search for
@@ -306,6 +327,8 @@ Answer<CompositionView> composition(std::string_view shares, const CompositionOp
 struct FormulaEmpiricalView {
   Cell empirical;
   std::optional<Cell> molecular;  // with a molar mass
+
+  Record record() const;
 };
 
 Answer<FormulaEmpiricalView> formula_empirical(std::string_view formula,
@@ -323,6 +346,8 @@ struct AnalysisView {
   // Whether every difference is within the limit, its text the verdict:
   // "passes: every difference is within ...", "fails: C, H off by more ...".
   Cell passes;
+
+  Record record() const;
 };
 
 Answer<AnalysisView> analysis(std::string_view item, double limit,
@@ -335,6 +360,8 @@ struct BalanceView {
   // formula (as written), state, side ("reactant" or "product"),
   // coefficient, one row a species in the order written.
   Table species;
+
+  Record record() const;
 };
 
 // The table decides only which symbols are known.
@@ -393,6 +420,8 @@ struct YieldView {
   std::string actual_formula;
   // With sig figs: how many (the least of the amounts').
   int sig_figs = 0;
+
+  Record record() const;
 };
 
 // The equation and the amounts as two texts (the amounts separated by
@@ -431,6 +460,8 @@ struct SolutionView {
   Cell final_molarity;
   Cell final_litres;
   std::string found;
+
+  Record record() const;
 };
 
 // `item`: "SPECIES Q1 Q2", two of a mass or moles (5.844g), a volume
@@ -458,6 +489,8 @@ struct ExactView {
   Cell nominal;              // the sum of their mass numbers, a count
   Cell most_abundant;        // the most abundant isotopologue's mass
   Cell most_abundant_share;  // its probability, percent
+
+  Record record() const;
 };
 
 // `adduct` empty: none. A failure of the adduct is of Field::adduct, with its
@@ -493,6 +526,8 @@ struct IsotopesView {
   // (headed "abundance", 4 decimals), relative (percent of the largest, 2
   // decimals): one row a peak, by mass.
   Table peaks;
+
+  Record record() const;
 };
 
 Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& options,
@@ -524,6 +559,9 @@ struct FormulasView {
   Cell mz_low, mz_high;      // the window, 6 decimals
   Cell mass_low, mass_high;  // of the neutral molecule, 6 decimals
   Cell window;               // "5 ppm" or "2 mDa"
+  // The setup's: the elements as written, and the window's one measure (the
+  // other null).
+  Cell elements, ppm, mda;
   // formula, mass (neutral, 6 decimals), mz (headed "m/z", or "mass" for a
   // neutral mass; 6 decimals), error_ppm
   // (headed "ppm", signed, 2 decimals), rdbe (1 decimal); with peaks fit
@@ -532,6 +570,8 @@ struct FormulasView {
   Table candidates;
   Cell dropped;                    // how many the golden rules dropped
   std::vector<std::string> notes;  // "dropped by the golden rules: ...", "no formula fits"
+
+  Record record() const;
 };
 
 // The m/z (or neutral mass) of `mz`, failures of Field::mz.
@@ -544,6 +584,11 @@ struct Word {
   std::size_t place = 0;  // in characters, as failures count them
 };
 std::vector<Word> words(std::string_view text);
+// The words of a text with a number and the unit after a blank made one word,
+// as textbooks write them ("0.200 M", "NH3=10.0 g"); with `amounts_only` only
+// a number of an amount (a word with '=') takes its unit, so that a
+// coefficient and a species ("2 K") stay apart.
+std::vector<Word> quantity_words(std::string_view text, bool amounts_only);
 // Whether a word is an amount (SPECIES=AMOUNT) rather than a piece of an
 // equation: after its "=" there is no capital or bracket.
 bool is_amount(std::string_view word);
