@@ -15,6 +15,7 @@ cli::Command command_for(std::vector<std::string> args) {
   cli::add_mass(registry);
   cli::add_empirical(registry);
   cli::add_analysis(registry);
+  cli::add_isotopes(registry);
   std::vector<const char*> argv{"stoich"};
   for (const auto& a : args) argv.push_back(a.c_str());
   app.parse(static_cast<int>(argv.size()), argv.data());
@@ -39,6 +40,29 @@ TEST(MassCommand, DirectJsonLineIsTheLibraryObject) {
       cli::Json expected = cli::Json::object();
       expected["input"] = item;
       const cli::Json object = mass.json(item);
+      for (auto& [key, value] : object.items()) expected[key] = value;
+      EXPECT_EQ(cli::Json::parse(line), expected) << item << "\n" << line;
+    }
+  }
+}
+
+// The pattern's line, its peaks written one by one, is the object the JSON
+// library builds from the view's table: fine structures, centroids, an ion,
+// peaks whose relative intensity is whole.
+TEST(IsotopesCommand, DirectJsonLineIsTheLibraryObject) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"isotopes", "-"}, {"isotopes", "--bin", "1", "--adduct", "[M+H]+", "-"},
+        {"isotopes", "--resolution", "20000", "--coverage", "0.9999", "-"}}) {
+    const cli::Command isotopes = command_for(args);
+    ASSERT_TRUE(isotopes.json_line);
+    for (const std::string item : {"C8H10N4O2", "H2O", "SnCl4", "[13C]6H12O6", "C254H377N65O75S6"}) {
+      std::string line;
+      isotopes.json_line(item, line);
+      ASSERT_FALSE(line.empty());
+      EXPECT_EQ(line.find('\n'), line.size() - 1) << item;
+      cli::Json expected = cli::Json::object();
+      expected["input"] = item;
+      const cli::Json object = isotopes.json(item);
       for (auto& [key, value] : object.items()) expected[key] = value;
       EXPECT_EQ(cli::Json::parse(line), expected) << item << "\n" << line;
     }
