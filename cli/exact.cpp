@@ -13,6 +13,7 @@
 
 #include "driver.h"
 #include "render.h"
+#include "structures.h"
 #include "weights_option.h"
 
 namespace cli {
@@ -229,7 +230,8 @@ void add_exact(Registry& registry) {
       Operands::each);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, adduct, weights, reading] {
     check_adduct(*adduct);
     Command command;
     command.blank_line_between = true;
@@ -241,7 +243,7 @@ void add_exact(Registry& registry) {
     command.json = [adduct, weights](const std::string& item) {
       return exact_json(*weights, view_of(stoich::report::exact(item, *adduct, weights->table())));
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 
@@ -277,8 +279,9 @@ void add_isotopes(Registry& registry) {
                     Bounds{0.0, 1e12, true}, std::to_string(options->limits.max_memory / 1000000));
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
+  const auto reading = add_reading_options(*sub.app);
   sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, max_peaks, max_memory, adduct,
-              weights] {
+              weights, reading] {
     check_adduct(*adduct);
     if (*max_peaks != std::floor(*max_peaks)) {
       throw UsageError("--max-peaks: a whole number of isotopologues");
@@ -307,7 +310,7 @@ void add_isotopes(Registry& registry) {
     command.json_line = [options, weights](const std::string& item, std::string& out) {
       put_isotopes_json_line(*weights, isotopes_view(item, *options, weights->table()), item, out);
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 

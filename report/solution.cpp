@@ -79,9 +79,27 @@ void check_volume(const Given& g) {
 
 }  // namespace
 
+std::vector<Word> quantity_words(std::string_view text, bool amounts_only) {
+  std::vector<Word> out;
+  for (const Word& w : words(text)) {
+    if (!out.empty()) {
+      Word& last = out.back();
+      const char end = last.text.back();
+      const std::string_view head = w.text.substr(0, w.text.find_first_of("@,"));
+      if (((end >= '0' && end <= '9') || end == '.') && is_unit(head) &&
+          (!amounts_only || last.text.find('=') != std::string_view::npos)) {
+        last.text = text.substr(last.offset, w.offset + w.text.size() - last.offset);
+        continue;
+      }
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
 Answer<SolutionView> solution(std::string_view item, WeightTable weights, bool sig_figs) {
   return ask<SolutionView>(Place{Field::solution}, [&] {
-    const std::vector<Word> all = words(item);
+    const std::vector<Word> all = quantity_words(item, false);
     if (all.size() < 3) refuse(errc::syntax, kSolutionUsage, characters(item));
     if (all.size() > 3)
       refuse(errc::syntax, "a fourth value: " + std::string(kSolutionUsage), all[3].place);
@@ -164,7 +182,7 @@ Answer<SolutionView> solution(std::string_view item, WeightTable weights, bool s
 
 Answer<SolutionView> dilution(std::string_view item, bool sig_figs) {
   return ask<SolutionView>(Place{Field::solution}, [&] {
-    const std::vector<Word> all = words(item);
+    const std::vector<Word> all = quantity_words(item, false);
     if (all.size() < 3) refuse(errc::syntax, kDilutionUsage, characters(item));
     if (all.size() > 3)
       refuse(errc::syntax, "a fourth value: " + std::string(kDilutionUsage), all[3].place);

@@ -550,6 +550,11 @@ struct Word {
   std::size_t place = 0;  // in characters, as failures count them
 };
 std::vector<Word> words(std::string_view text);
+// The words of a text with a number and the unit after a blank made one word,
+// as textbooks write them ("0.200 M", "NH3=10.0 g"); with `amounts_only` only
+// a number of an amount (a word with '=') takes its unit, so that a
+// coefficient and a species ("2 K") stay apart.
+std::vector<Word> quantity_words(std::string_view text, bool amounts_only);
 // Whether a word is an amount (SPECIES=AMOUNT) rather than a piece of an
 // equation: after its "=" there is no capital or bracket.
 bool is_amount(std::string_view word);
