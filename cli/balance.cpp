@@ -23,17 +23,6 @@ void put_text(const WeightsChoice& w, bool unicode, const std::string& item, std
   out += '\n';
 }
 
-// No "weights" key: balancing weighs nothing; the table only decides which
-// symbols are known.
-Json json(const WeightsChoice& w, const std::string& item) {
-  const BalanceView v = view(w, item);
-  Json object = Json::object();
-  object["equation"] = json_of(v.equation);
-  object["species"] = column_json(v.species, "formula");
-  object["coefficients"] = column_json(v.species, "coefficient");
-  return object;
-}
-
 }  // namespace
 
 void add_balance(Registry& registry) {
@@ -50,7 +39,11 @@ void add_balance(Registry& registry) {
     command.text = [weights, unicode = sub.unicode](const std::string& item, std::string& out) {
       put_text(*weights, unicode, item, out);
     };
-    command.json = [weights](const std::string& item) { return json(*weights, item); };
+    // No "weights" key: balancing weighs nothing; the table only decides
+    // which symbols are known.
+    command.json_line = [weights](const std::string& item, std::string& out) {
+      put_record_line(item, nullptr, view(*weights, item).record(), out);
+    };
     command.equation_errors = true;
     return command;
   };

@@ -9,6 +9,7 @@
 
 #include <stoichiometry/error.h>
 #include <stoichiometry/exact.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "driver.h"
@@ -63,14 +64,6 @@ void put_title(const View& v, bool unicode, const std::string& item, std::string
   if (formula != item) out += " (" + notation_text(item, unicode) + ")";
 }
 
-template <class View>
-void put_species_json(const View& v, Json& object) {
-  object["formula"] = json_of(v.formula);
-  object["adduct"] = json_of(v.adduct);
-  object["ion"] = json_of(v.ion);
-  object["charge"] = json_of(v.charge);
-}
-
 void put_exact_text(const ExactView& v, bool unicode, const std::string& item, std::string& out) {
   put_title(v, unicode, item, out);
   out += '\n';
@@ -87,18 +80,6 @@ void put_exact_text(const ExactView& v, bool unicode, const std::string& item, s
   out += " (";
   v.most_abundant_share.append_text(out);
   out += " %)\n";
-}
-
-Json exact_json(const WeightsChoice& w, const ExactView& v) {
-  Json object = Json::object();
-  put_weights(w, object);
-  put_species_json(v, object);
-  object["mz"] = v.mz;
-  object["monoisotopic"] = json_of(v.monoisotopic);
-  object["nominal"] = json_of(v.nominal);
-  object["most_abundant"] = json_of(v.most_abundant);
-  object["most_abundant_percent"] = json_of(v.most_abundant_share);
-  return object;
 }
 
 // The peaks' table as put_table writes it, a row at a time, so that a
@@ -156,45 +137,27 @@ void put_isotopes_text(const IsotopesView& v, bool unicode, const std::string& i
   put_peaks_text(v, out);
 }
 
-Json isotopes_head_json(const WeightsChoice& w, const IsotopesView& v) {
-  Json object = Json::object();
-  put_weights(w, object);
-  put_species_json(v, object);
-  object["mz"] = v.mz;
-  object["coverage"] = json_of(v.coverage);
-  object["covered"] = json_of(v.covered);
-  object["isotopologues"] = json_of(v.isotopologues);
-  object["centroid"] = json_of(v.centroid);
-  object["centroid_value"] = json_of(v.centroid_value);
-  return object;
-}
-
-void put_number(const char* key, double x, std::string& out) {
-  out += key;
-  char text[kJsonNumberMax];
-  out.append(text, put_json_number(text, x));
-}
-
-// The JSON line, its peaks written one by one as they are in the text.
-void put_isotopes_json_line(const WeightsChoice& w, const IsotopesView& v, const std::string& item,
+// The JSON line, its peaks written one by one as the record's rows would
+// be: the record is written with no rows, and the rows put in their place.
+void put_isotopes_json_line(const WeightsChoice* w, const IsotopesView& v, const std::string& item,
                             std::string& out) {
-  out += "{\"input\":";
-  put_json_string(item, out);
-  const std::string head =
-      isotopes_head_json(w, v).dump(-1, ' ', false, Json::error_handler_t::replace);
-  out += ',';
-  out.append(head, 1, head.size() - 2);
-  out += ",\"peaks\":[";
+  put_record_line(item, w, v.record(), out);
+  const std::string empty = "[]}\n";
+  out.resize(out.size() - empty.size());
+  out += '[';
   double largest = 0.0;
   for (const stoich::Peak& p : v.shown) largest = std::max(largest, p.probability);
   bool first = true;
   for (const stoich::Peak& p : v.shown) {
-    if (!first) out += ',';
+    out += first ? "{\"mass\":" : ",{\"mass\":";
     first = false;
-    put_number("{\"mass\":", p.mass, out);
-    put_number(",\"probability\":", p.probability, out);
-    put_number(",\"percent\":", 100.0 * p.probability, out);
-    put_number(",\"relative\":", largest > 0.0 ? 100.0 * p.probability / largest : 0.0, out);
+    stoich::report::append_json_number(p.mass, out);
+    out += ",\"probability\":";
+    stoich::report::append_json_number(p.probability, out);
+    out += ",\"percent\":";
+    stoich::report::append_json_number(100.0 * p.probability, out);
+    out += ",\"relative\":";
+    stoich::report::append_json_number(largest > 0.0 ? 100.0 * p.probability / largest : 0.0, out);
     out += '}';
     flush_answer(out);
   }
@@ -240,8 +203,9 @@ void add_exact(Registry& registry) {
       put_exact_text(view_of(stoich::report::exact(item, *adduct, weights->table())), unicode, item,
                      out);
     };
-    command.json = [adduct, weights](const std::string& item) {
-      return exact_json(*weights, view_of(stoich::report::exact(item, *adduct, weights->table())));
+    command.json_line = [adduct, weights](const std::string& item, std::string& out) {
+      const ExactView v = view_of(stoich::report::exact(item, *adduct, weights->table()));
+      put_record_line(item, weights.get(), v.record(), out);
     };
     return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
@@ -298,17 +262,9 @@ void add_isotopes(Registry& registry) {
                                                              std::string& out) {
       put_isotopes_text(isotopes_view(item, *options, weights->table()), unicode, item, out);
     };
-    command.json = [options, weights](const std::string& item) {
-      // The whole object, peaks and all, for a caller that wants one.
-      stoich::report::IsotopesOptions tabled = *options;
-      tabled.table = true;
-      const IsotopesView v = isotopes_view(item, tabled, weights->table());
-      Json object = isotopes_head_json(*weights, v);
-      object["peaks"] = rows_json(v.peaks);
-      return object;
-    };
     command.json_line = [options, weights](const std::string& item, std::string& out) {
-      put_isotopes_json_line(*weights, isotopes_view(item, *options, weights->table()), item, out);
+      put_isotopes_json_line(weights.get(), isotopes_view(item, *options, weights->table()), item,
+                             out);
     };
     return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };

@@ -13,6 +13,7 @@
 #include <stoichiometry/formula.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -414,6 +415,50 @@ Answer<YieldView> yield(std::string_view item, const YieldOptions& options) {
     *answer.failure->offset += all[first].place;
   }
   return answer;
+}
+
+namespace {
+
+// The values of the column of `key`.
+List column(const Table& table, std::string_view key) {
+  List out;
+  const std::size_t c = table.column(key);
+  out.reserve(table.rows());
+  for (std::size_t r = 0; r < table.rows(); ++r) out.emplace_back(table.at(r, c));
+  return out;
+}
+
+}  // namespace
+
+Record BalanceView::record() const {
+  Record r;
+  r.add("equation", equation);
+  r.add("species", column(species, "formula"));
+  r.add("coefficients", column(species, "coefficient"));
+  return r;
+}
+
+Record YieldView::record() const {
+  Record r;
+  r.add("equation", equation);
+  r.add("species", column(rows, "formula"));
+  r.add("coefficients", column(rows, "coefficient"));
+  r.add("extent", extent);
+  r.add("limiting", texts(limiting));
+  if (targets) r.add("targets", texts(target_names));
+  r.add("amounts", report::rows(rows));
+  if (gas_state) {
+    Record state;
+    state.add("text", Cell::text(gas_state->text()));
+    state.add("kelvin", Cell::shortest(gas_kelvin));
+    state.add("pascals", Cell::shortest(gas_pascals));
+    r.add("gas_state", std::move(state));
+  }
+  if (percent_yield) {
+    r.add("actual", Cell::text(actual_formula));
+    r.add("percent_yield", *percent_yield);
+  }
+  return r;
 }
 
 }  // namespace stoich::report

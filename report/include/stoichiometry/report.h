@@ -28,6 +28,10 @@
 
 namespace stoich::report {
 
+// What each view says, as faces render it generically (record.h). A view's
+// record may refer to the view's texts: it is used while the view is.
+class Record;
+
 // What a cell's value is, for JSON and charts.
 enum class Kind : unsigned char { null, boolean, integer, count, number, text };
 
@@ -230,6 +234,8 @@ class FormulaView {
   // alone (JSON).
   const FormulaSummary& summary() const noexcept { return summary_; }
 
+  Record record() const;
+
  private:
   FormulaSummary summary_;
 };
@@ -296,6 +302,8 @@ struct CompositionView {
   // total away from 100 by more than the shares' written precision allows
   // ("note: the shares add up to 104.2, not 100: taken as proportions").
   std::vector<std::string> notes;
+
+  Record record() const;
 };
 
 // Failures are of Field::shares, or with a molar mass, where the search for
@@ -307,6 +315,8 @@ Answer<CompositionView> composition(std::string_view shares, const CompositionOp
 struct FormulaEmpiricalView {
   Cell empirical;
   std::optional<Cell> molecular;  // with a molar mass
+
+  Record record() const;
 };
 
 Answer<FormulaEmpiricalView> formula_empirical(std::string_view formula,
@@ -324,6 +334,8 @@ struct AnalysisView {
   // Whether every difference is within the limit, its text the verdict:
   // "passes: every difference is within ...", "fails: C, H off by more ...".
   Cell passes;
+
+  Record record() const;
 };
 
 Answer<AnalysisView> analysis(std::string_view item, double limit,
@@ -336,6 +348,8 @@ struct BalanceView {
   // formula (as written), state, side ("reactant" or "product"),
   // coefficient, one row a species in the order written.
   Table species;
+
+  Record record() const;
 };
 
 // The table decides only which symbols are known.
@@ -394,6 +408,8 @@ struct YieldView {
   std::string actual_formula;
   // With sig figs: how many (the least of the amounts').
   int sig_figs = 0;
+
+  Record record() const;
 };
 
 // The equation and the amounts as two texts (the amounts separated by
@@ -432,6 +448,8 @@ struct SolutionView {
   Cell final_molarity;
   Cell final_litres;
   std::string found;
+
+  Record record() const;
 };
 
 // `item`: "SPECIES Q1 Q2", two of a mass or moles (5.844g), a volume
@@ -459,6 +477,8 @@ struct ExactView {
   Cell nominal;              // the sum of their mass numbers, a count
   Cell most_abundant;        // the most abundant isotopologue's mass
   Cell most_abundant_share;  // its probability, percent
+
+  Record record() const;
 };
 
 // `adduct` empty: none. A failure of the adduct is of Field::adduct, with its
@@ -499,6 +519,8 @@ struct IsotopesView {
   // decimals): one row a peak, by mass.
   Table peaks;
   std::vector<Peak> shown;  // with IsotopesOptions::table false: the peaks, by mass
+
+  Record record() const;
 };
 
 Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& options,
@@ -530,6 +552,9 @@ struct FormulasView {
   Cell mz_low, mz_high;      // the window, 6 decimals
   Cell mass_low, mass_high;  // of the neutral molecule, 6 decimals
   Cell window;               // "5 ppm" or "2 mDa"
+  // The setup's: the elements as written, and the window's one measure (the
+  // other null).
+  Cell elements, ppm, mda;
   // formula, mass (neutral, 6 decimals), mz (headed "m/z", or "mass" for a
   // neutral mass; 6 decimals), error_ppm
   // (headed "ppm", signed, 2 decimals), rdbe (1 decimal); with peaks fit
@@ -538,6 +563,8 @@ struct FormulasView {
   Table candidates;
   Cell dropped;                    // how many the golden rules dropped
   std::vector<std::string> notes;  // "dropped by the golden rules: ...", "no formula fits"
+
+  Record record() const;
 };
 
 // The m/z (or neutral mass) of `mz`, failures of Field::mz.
