@@ -34,12 +34,13 @@ std::string about(double x) {
   return std::to_string(static_cast<long long>(std::ceil(x / scale) * scale));
 }
 
-// Megabytes to two significant digits, below 1 as well.
-std::string megabytes(double bytes) {
+// Megabytes to `digits` significant digits: an estimate's two, a limit's
+// as given.
+std::string megabytes(double bytes, int digits = 2) {
   const double mb = bytes / 1e6;
-  if (!(mb < 100.0)) return about(mb) + " MB";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2g", mb);
+  if (digits == 2 && !(mb < 100.0)) return about(mb) + " MB";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*g", digits, mb);
   return std::string(text) + " MB";
 }
 
@@ -69,7 +70,7 @@ class Budget {
     if (bytes > static_cast<double>(limits_.max_memory)) {
       refuse(errc::overflow,
              "the fine structure takes more than " +
-                 megabytes(static_cast<double>(limits_.max_memory)) +
+                 megabytes(static_cast<double>(limits_.max_memory), 15) +
                  " of memory, the limit: ask for a lower coverage or a higher limit");
     }
   }
@@ -475,7 +476,7 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
   if (estimate.bytes > static_cast<double>(limits.max_memory)) {
     refuse(errc::overflow, "the fine structure would take about " + megabytes(estimate.bytes) +
                                " of memory, more than the limit of " +
-                               megabytes(static_cast<double>(limits.max_memory)) +
+                               megabytes(static_cast<double>(limits.max_memory), 15) +
                                ": ask for a lower coverage or a higher limit");
   }
   Budget budget(limits);

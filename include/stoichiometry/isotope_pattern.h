@@ -37,7 +37,7 @@ struct Peak {
 // The defaults fit a browser tab of 2 GB and a laptop.
 struct PatternLimits {
   std::uint64_t max_peaks = 20000000;
-  std::uint64_t max_memory = std::uint64_t{1} << 30;
+  std::uint64_t max_memory = 1000000000;
 };
 
 // Bytes that one isotopologue of the answer takes while it is worked out:
