@@ -32,14 +32,14 @@
 #include <stoichiometry/report.h>
 #include <stoichiometry/weights.h>
 
+#include "record.h"
+
 namespace py = pybind11;
 
 namespace {
 
 using stoich::WeightTable;
-using stoich::report::Cell;
 using stoich::report::Failure;
-using stoich::report::Kind;
 
 WeightTable table_of(const std::string& name) {
   if (name == "standard") return WeightTable::standard;
@@ -47,15 +47,8 @@ WeightTable table_of(const std::string& name) {
   throw py::value_error("weights must be 'standard' or 'original', not '" + name + "'");
 }
 
-// Text of the library as a str. It is UTF-8 where its input was; should a
-// message ever cut a character, the str shows U+FFFD rather than the
-// message being lost to a UnicodeDecodeError.
-py::str text_of(std::string_view text) {
-  PyObject* const s =
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-  if (s == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(s);
-}
+using stoich_python::dict_of;
+using stoich_python::text_of;
 
 py::list strings_of(const std::vector<std::string>& texts) {
   py::list out;
@@ -162,46 +155,6 @@ const View& view_or_raise(const stoich::report::Answer<View>& answer, std::strin
 
 // ---- Views as Python values, as stoich renders them as JSON
 
-py::object value_of(const Cell& cell) {
-  switch (cell.kind()) {
-    case Kind::null:
-      return py::none();
-    case Kind::boolean:
-      return py::bool_(cell.boolean());
-    case Kind::integer:
-      return py::int_(cell.integer());
-    case Kind::count:
-      return py::int_(cell.count());
-    case Kind::number:
-      return py::float_(cell.number());
-    case Kind::text:
-      return text_of(cell.string());
-  }
-  return py::none();
-}
-
-template <class Rows>
-py::list rows_of(const Rows& table) {
-  py::list rows;
-  for (std::size_t r = 0; r < table.rows(); ++r) {
-    py::dict row;
-    for (std::size_t c = 0; c < table.column_count(); ++c) {
-      const std::string_view key = table.key(c);
-      if (!key.empty()) row[py::str(key.data(), key.size())] = value_of(table.at(r, c));
-    }
-    rows.append(std::move(row));
-  }
-  return rows;
-}
-
-template <class Rows>
-py::list column_of(const Rows& table, std::string_view key) {
-  py::list values;
-  const std::size_t c = table.column(key);
-  for (std::size_t r = 0; r < table.rows(); ++r) values.append(value_of(table.at(r, c)));
-  return values;
-}
-
 // The keys of stoich mass --json, made once for a batch of summaries.
 struct SummaryKeys {
   py::str formula{"formula"}, empirical{"empirical"}, charge{"charge"}, molar_mass{"molar_mass"},
@@ -295,77 +248,101 @@ const Formula* operand(const Formula& self, const py::object& other, std::option
   return &*own;
 }
 
+// 0, where sum() starts: adding it changes nothing.
+bool is_zero(const py::object& other) {
+  return PyLong_Check(other.ptr()) && !PyBool_Check(other.ptr()) &&
+         other.cast<py::int_>().equal(py::int_(0));
+}
+
 py::object not_implemented() { return py::reinterpret_borrow<py::object>(Py_NotImplemented); }
 
-std::int64_t checked_charge(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) throw py::value_error("the charge would be too large");
-  return sum;
+// What the library refuses of arithmetic, as the ParseError of a value
+// (code "overflow" or "bad-value"), which has no text.
+template <class Op>
+Formula arithmetic(const Formula& self, const Op& op) {
+  try {
+    return Formula(op(), self.weights());
+  } catch (const stoich::error& e) {
+    raise_failure(stoich::report::failure_of(e, stoich::report::Field::formula), "", false);
+  }
 }
 
 Formula sum(const Formula& self, const Formula& b) {
-  stoich::Species s = self.species();
-  for (const stoich::ElementShare& e : b.summary().elements) {
-    std::uint64_t& count = s.counts[e.symbol];
-    if (__builtin_add_overflow(count, e.count, &count)) {
-      throw py::value_error("the count of " + e.symbol + " would be beyond 2^64 - 1");
-    }
-  }
-  s.charge = checked_charge(s.charge, b.summary().charge);
-  return Formula(s, self.weights());
+  return arithmetic(self, [&] { return stoich::add_species(self.species(), b.species()); });
 }
 
 Formula difference(const Formula& self, const Formula& b) {
-  stoich::Species s = self.species();
-  for (const stoich::ElementShare& e : b.summary().elements) {
-    const auto at = s.counts.find(e.symbol);
-    const std::uint64_t have = at == s.counts.end() ? 0 : at->second;
-    if (have < e.count) {
-      throw py::value_error(self.summary().formula + " holds " + std::to_string(have) + " " +
-                            e.symbol + ", fewer than the " + std::to_string(e.count) + " of " +
-                            b.summary().formula);
-    }
-    if (have == e.count) {
-      s.counts.erase(at);
-    } else {
-      at->second = have - e.count;
-    }
-  }
-  if (b.summary().charge == std::numeric_limits<std::int64_t>::min()) {
-    throw py::value_error("the charge would be too large");
-  }
-  s.charge = checked_charge(s.charge, -b.summary().charge);
-  if (s.counts.empty() && s.charge == 0) {
-    throw py::value_error("nothing is left of " + self.summary().formula);
-  }
-  return Formula(s, self.weights());
+  return arithmetic(self, [&] { return stoich::subtract_species(self.species(), b.species()); });
 }
 
 Formula multiply(const Formula& self, const py::int_& times) {
   if (times < py::int_(1)) {
     throw py::value_error("a formula can be multiplied by a whole number from 1 on");
   }
-  if (times > py::int_(std::numeric_limits<std::int64_t>::max())) {
+  if (times > py::int_(std::numeric_limits<std::uint64_t>::max())) {
     throw py::value_error("the counts would be beyond 2^64 - 1");
   }
-  const auto n = times.cast<std::int64_t>();
-  stoich::Species s = self.species();
-  const auto m = static_cast<std::uint64_t>(n);
-  for (auto& [symbol, count] : s.counts) {
-    if (__builtin_mul_overflow(count, m, &count)) {
-      throw py::value_error("the count of " + symbol + " would be beyond 2^64 - 1");
+  const auto n = times.cast<std::uint64_t>();
+  return arithmetic(self, [&] { return stoich::multiply_species(self.species(), n); });
+}
+
+// A symbol as the reader writes it: "C", "Uue", or a label "[13C]".
+bool symbol_shaped(std::string_view key) {
+  const auto element = [](std::string_view t) {
+    if (t.empty() || t.size() > 3 || t[0] < 'A' || t[0] > 'Z') return false;
+    return std::all_of(t.begin() + 1, t.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  if (element(key)) return true;
+  if (key.size() < 4 || key.front() != '[' || key.back() != ']' || key[1] < '1' || key[1] > '9')
+    return false;
+  std::size_t i = 1;
+  while (i < key.size() - 1 && key[i] >= '0' && key[i] <= '9') ++i;
+  return element(key.substr(i, key.size() - 1 - i));
+}
+
+// A formula of counts by symbol (a mapping, or pairs), read as their Hill
+// formula would be, so that the reader checks every symbol and label.
+Formula from_counts(const py::object& counts, std::int64_t charge, const std::string& weights) {
+  const WeightTable table = table_of(weights);
+  const py::object pairs = py::hasattr(counts, "items") ? counts.attr("items")() : counts;
+  std::string text;
+  for (const py::handle pair : pairs) {
+    const py::tuple item = py::reinterpret_borrow<py::object>(pair).cast<py::tuple>();
+    if (item.size() != 2 || !py::isinstance<py::str>(item[0])) {
+      throw py::type_error("counts must map element symbols (str) to whole numbers");
+    }
+    const std::string symbol = item[0].cast<std::string>();
+    if (!symbol_shaped(symbol)) throw py::value_error("not an element symbol: '" + symbol + "'");
+    if (!PyLong_Check(item[1].ptr()) || PyBool_Check(item[1].ptr())) {
+      throw py::type_error("the count of " + symbol + " must be an int, not " +
+                           std::string(Py_TYPE(item[1].ptr())->tp_name));
+    }
+    const py::int_ count = item[1].cast<py::int_>();
+    if (count < py::int_(0) || count > py::int_(std::numeric_limits<std::uint64_t>::max())) {
+      throw py::value_error("the count of " + symbol + " must be from 0 to 2^64 - 1");
+    }
+    if (count.cast<std::uint64_t>() == 0) continue;
+    text += symbol + std::to_string(count.cast<std::uint64_t>());
+  }
+  stoich::Species species;
+  if (!text.empty()) {
+    try {
+      species = stoich::read_species(text, table);
+    } catch (const stoich::error& e) {
+      raise_failure(stoich::report::failure_of(e, stoich::report::Field::formula), text, false);
     }
   }
-  if (__builtin_mul_overflow(s.charge, n, &s.charge)) {
-    throw py::value_error("the charge would be too large");
-  }
-  return Formula(s, self.weights());
+  species.charge = charge;
+  if (species.counts.empty() && charge == 0)
+    throw py::value_error("a formula needs an atom or a charge");
+  return Formula(species, table);
 }
 
 // The operators: `swap` for the reflected ones, where the formula stands
 // on the right.
 template <Formula (*op)(const Formula&, const Formula&), bool swap>
 py::object apply(const Formula& self, const py::object& other) {
+  if (op == sum && is_zero(other)) return py::cast(self);
   std::optional<Formula> own;
   const Formula* const b = operand(self, other, own);
   if (b == nullptr) return not_implemented();
@@ -708,10 +685,7 @@ py::dict empirical(const std::string& shares, std::optional<double> molar_mass,
   py::dict d;
   if (shares.find('=') == std::string::npos) {
     const auto answer = stoich::report::formula_empirical(shares, molar_mass, table);
-    const auto& v = view_or_raise(answer, shares);
-    d["empirical"] = value_of(v.empirical);
-    if (v.molecular) d["molecular"] = value_of(*v.molecular);
-    return d;
+    return dict_of(view_or_raise(answer, shares).record());
   }
   stoich::report::CompositionOptions options;
   options.tolerance = tolerance;
@@ -726,49 +700,13 @@ py::dict empirical(const std::string& shares, std::optional<double> molar_mass,
     raise_failure(f, f.field == stoich::report::Field::molar_mass ? std::string_view() : shares,
                   false);
   }
-  const stoich::report::CompositionView& v = *answer.view;
-  d["empirical"] = value_of(v.empirical);
-  d["multiplier"] = value_of(v.multiplier);
-  d["steps"] = rows_of(v.steps);
-  d["rule"] = value_of(v.rule);
-  d["notes"] = strings_of(v.notes);
-  if (v.rule.string() == "likelihood") {
-    py::list candidates = rows_of(v.candidates);
-    for (std::size_t r = 0; r < v.candidates.rows(); ++r) {
-      py::dict deviations;
-      for (std::size_t k = 0; k < v.deviation_symbols.size(); ++k) {
-        deviations[py::str(v.deviation_symbols[k])] =
-            value_of(v.candidates.at(r, v.deviations_from + k));
-      }
-      candidates[r]["deviations"] = std::move(deviations);
-    }
-    d["candidates"] = std::move(candidates);
-    d["stretch"] = value_of(*v.stretch);
-    if (v.molecular) {
-      d["molecular"] = value_of(*v.molecular);
-      d["valence_rule"] = value_of(*v.valence_rule);
-    }
-  } else if (v.ratio_rule) {
-    if (v.molecular) d["molecular"] = value_of(*v.molecular);
-  } else if (!v.molecular) {
-    d["candidates"] = rows_of(v.candidates);
-  } else {
-    d["molecular"] = value_of(*v.molecular);
-    d["molecular_candidates"] = rows_of(v.candidates);
-    d["valence_rule"] = value_of(*v.valence_rule);
-    d["dropped"] = value_of(*v.dropped);
-  }
-  return d;
+  return dict_of(answer.view->record());
 }
 
 py::dict analysis(const std::string& item, double limit, const std::string& weights) {
   const auto answer = stoich::report::analysis(item, limit, table_of(weights));
   const auto& v = view_or_raise(answer, item);
-  py::dict d;
-  d["formula"] = value_of(v.formula);
-  d["limit"] = value_of(v.limit);
-  d["elements"] = rows_of(v.elements);
-  d["passes"] = value_of(v.passes);
+  py::dict d = dict_of(v.record());
   d["verdict"] = py::str(v.passes.text());
   return d;
 }
@@ -776,11 +714,7 @@ py::dict analysis(const std::string& item, double limit, const std::string& weig
 py::dict balance(const std::string& equation, const std::string& weights) {
   const auto answer = stoich::report::balance(equation, table_of(weights));
   const auto& v = view_or_raise(answer, equation, true);
-  py::dict d;
-  d["equation"] = value_of(v.equation);
-  d["species"] = column_of(v.species, "formula");
-  d["coefficients"] = column_of(v.species, "coefficient");
-  return d;
+  return dict_of(v.record());
 }
 
 py::dict yields(const std::string& equation, const std::string& amounts, const std::string& actual,
@@ -798,59 +732,13 @@ py::dict yields(const std::string& equation, const std::string& amounts, const s
     if (f.field == stoich::report::Field::gas_state) text = gas_state;
     raise_failure(f, text, true);
   }
-  const stoich::report::YieldView& v = *answer.view;
-  py::dict d;
-  d["equation"] = value_of(v.equation);
-  d["species"] = column_of(v.rows, "formula");
-  d["coefficients"] = column_of(v.rows, "coefficient");
-  d["extent"] = value_of(v.extent);
-  d["limiting"] = strings_of(v.limiting);
-  if (v.targets) d["targets"] = strings_of(v.target_names);
-  d["amounts"] = rows_of(v.rows);
-  if (v.gas_state) {
-    py::dict state;
-    state["text"] = text_of(v.gas_state->text());
-    state["kelvin"] = py::float_(v.gas_kelvin);
-    state["pascals"] = py::float_(v.gas_pascals);
-    d["gas_state"] = std::move(state);
-  }
-  if (v.percent_yield) {
-    d["actual"] = text_of(v.actual_formula);
-    d["percent_yield"] = value_of(*v.percent_yield);
-  }
-  return d;
+  return dict_of(answer.view->record());
 }
 
 py::dict solution(const std::string& item, bool dilute, const std::string& weights) {
   const auto answer =
       dilute ? stoich::report::dilution(item) : stoich::report::solution(item, table_of(weights));
-  const auto& v = view_or_raise(answer, item);
-  py::dict d;
-  if (v.dilution) {
-    d["stock_molarity"] = value_of(v.stock_molarity);
-    d["stock_litres"] = value_of(v.stock_litres);
-    d["final_molarity"] = value_of(v.final_molarity);
-    d["final_litres"] = value_of(v.final_litres);
-  } else {
-    d["formula"] = value_of(v.formula);
-    d["molar_mass"] = value_of(v.molar_mass);
-    d["grams"] = value_of(v.grams);
-    d["moles"] = value_of(v.moles);
-    d["litres"] = value_of(v.litres);
-    d["molarity"] = value_of(v.molarity);
-  }
-  d["found"] = text_of(v.found);
-  return d;
-}
-
-// What exact and isotopes share: the species weighed, the ion's.
-template <class View>
-void put_species(const View& v, py::dict& d) {
-  d["formula"] = value_of(v.formula);
-  d["adduct"] = value_of(v.adduct);
-  d["ion"] = value_of(v.ion);
-  d["charge"] = value_of(v.charge);
-  d["mz"] = py::bool_(v.mz);
+  return dict_of(view_or_raise(answer, item).record());
 }
 
 // The failure of a formula or of its adduct, each in its own text.
@@ -867,13 +755,7 @@ const View& species_view(const stoich::report::Answer<View>& answer, const std::
 py::dict exact(const Formula& f, const std::string& adduct) {
   const auto answer = stoich::report::exact(f.text(), adduct, f.weights());
   const stoich::report::ExactView& v = species_view(answer, f.text(), adduct);
-  py::dict d;
-  put_species(v, d);
-  d["monoisotopic"] = value_of(v.monoisotopic);
-  d["nominal"] = value_of(v.nominal);
-  d["most_abundant"] = value_of(v.most_abundant);
-  d["most_abundant_percent"] = value_of(v.most_abundant_share);
-  return d;
+  return dict_of(v.record());
 }
 
 py::dict isotopes(const Formula& f, double coverage, std::optional<double> resolution,
@@ -890,15 +772,7 @@ py::dict isotopes(const Formula& f, double coverage, std::optional<double> resol
     answer = stoich::report::isotopes(f.text(), options, f.weights());
   }
   const stoich::report::IsotopesView& v = species_view(*answer, f.text(), adduct);
-  py::dict d;
-  put_species(v, d);
-  d["coverage"] = value_of(v.coverage);
-  d["covered"] = value_of(v.covered);
-  d["isotopologues"] = value_of(v.isotopologues);
-  d["centroid"] = value_of(v.centroid);
-  d["centroid_value"] = value_of(v.centroid_value);
-  d["peaks"] = rows_of(v.peaks);
-  return d;
+  return dict_of(v.record());
 }
 
 // The formulas of each m/z (or neutral mass) in `masses`, one setup for
@@ -931,21 +805,7 @@ py::list formulas_for_mass(const std::vector<std::string>& masses, const std::st
       raise_failure(*a.failure, masses[i], false,
                     masses.size() > 1 ? std::optional<std::size_t>(i) : std::nullopt);
     }
-    const stoich::report::FormulasView& v = *a.view;
-    py::dict d;
-    d["mz"] = value_of(v.mz);
-    d["adduct"] = value_of(v.adduct);
-    d["elements"] = text_of(s.elements);
-    d["ppm"] = s.mda ? py::object(py::none()) : py::object(py::float_(s.ppm));
-    d["mda"] = s.mda ? py::object(py::float_(*s.mda)) : py::object(py::none());
-    d["mz_low"] = value_of(v.mz_low);
-    d["mz_high"] = value_of(v.mz_high);
-    d["mass_low"] = value_of(v.mass_low);
-    d["mass_high"] = value_of(v.mass_high);
-    d["candidates"] = rows_of(v.candidates);
-    d["dropped"] = value_of(v.dropped);
-    d["notes"] = strings_of(v.notes);
-    out.append(std::move(d));
+    out.append(dict_of(a.view->record()));
   }
   return out;
 }
@@ -964,11 +824,38 @@ charge such as SO4^2- or NH4+) and weighs it with the standard atomic
 weights of CIAAW, or with weights="original" with Element's table. Text
 that cannot be read raises ParseError.
 
-Formulas add, subtract and multiply by whole numbers:
-Formula("C6H12O6") - Formula("H2O") is C6H10O5. They compare equal when
-their atoms, their charge and their table are the same.)")
+Formula(counts, weights="standard") makes one of a mapping of symbols to
+counts: Formula({"C": 6, "H": 12, "O": 6}); Formula.from_counts takes a
+charge too.
+
+A formula is a mapping of its symbols to their counts: f["C"] (0 for an
+element it lacks), "C" in f, len(f), and iteration over (symbol, count)
+in Hill order, so that dict(f) is f.counts.
+
+Formulas add, subtract and multiply by whole numbers, a str read as a
+formula: Formula("C6H12O6") - "H2O" is C6H10O5, Formula("CuSO4") +
+5 * Formula("H2O") the hydrate, and sum() of formulas their sum. They
+compare equal when their atoms, their charge and their table are the same,
+also with a str that reads as such a formula: Formula("H2O") == "H2O".)")
       .def(py::init<const std::string&, const std::string&>(), py::arg("text"),
            py::arg("weights") = "standard")
+      .def(
+          py::init([](const py::object& counts, const std::string& weights) {
+            if (!py::hasattr(counts, "items")) {
+              throw py::type_error(
+                  "a Formula is read from a str or made from a mapping of symbols to counts, not " +
+                  std::string(Py_TYPE(counts.ptr())->tp_name));
+            }
+            return from_counts(counts, 0, weights);
+          }),
+          py::arg("counts"), py::arg("weights") = "standard")
+      .def_static(
+          "from_counts", &from_counts, py::arg("counts"), py::kw_only(), py::arg("charge") = 0,
+          py::arg("weights") = "standard",
+          R"(The formula of counts by symbol, a mapping or (symbol, count) pairs, and a charge:
+Formula.from_counts({"S": 1, "O": 4}, charge=-2) is SO4^2-. Labels count
+as symbols ({"[13C]": 6, "H": 12, "O": 6}); a count of 0 is left out.
+Written in Hill order.)")
       .def_property_readonly("text", &Formula::text,
                              "The formula as written; for a result of arithmetic, in Hill order.")
       .def_property_readonly(
@@ -1054,10 +941,50 @@ their atoms, their charge and their table are the same.)")
       .def(
           "__eq__",
           [](const Formula& a, const py::object& b) -> py::object {
+            if (py::isinstance<py::str>(b)) {
+              // By meaning: text equals a formula that it reads as.
+              try {
+                return py::bool_(a == Formula(b.cast<std::string>(), weights_name(a.weights())));
+              } catch (const py::error_already_set&) {
+                return py::bool_(false);
+              }
+            }
             if (!py::isinstance<Formula>(b)) return not_implemented();
             return py::bool_(a == b.cast<const Formula&>());
           },
           py::is_operator())
+      .def(
+          "__getitem__",
+          [](const Formula& f, const std::string& symbol) -> std::uint64_t {
+            for (const stoich::ElementShare& e : f.summary().elements) {
+              if (e.symbol == symbol) return e.count;
+            }
+            return 0;
+          },
+          py::arg("symbol"),
+          "The count of an element (or a label such as '[13C]'): 0 where it has none.")
+      .def(
+          "__contains__",
+          [](const Formula& f, const py::object& symbol) {
+            if (!py::isinstance<py::str>(symbol)) return false;
+            const auto s = symbol.cast<std::string>();
+            const auto& elements = f.summary().elements;
+            return std::any_of(elements.begin(), elements.end(),
+                               [&](const stoich::ElementShare& e) { return e.symbol == s; });
+          },
+          py::arg("symbol"))
+      .def(
+          "__iter__",
+          [](const Formula& f) {
+            py::list pairs;
+            for (const stoich::ElementShare& e : f.summary().elements)
+              pairs.append(py::make_tuple(e.symbol, e.count));
+            return py::iter(pairs);
+          },
+          "The (symbol, count) pairs in Hill order: dict(f) is f.counts.")
+      .def(
+          "__len__", [](const Formula& f) { return f.summary().elements.size(); },
+          "How many elements (and labels) the formula holds.")
       .def("__hash__",
            [](const Formula& f) {
              return py::hash(py::make_tuple(f.summary().formula, weights_name(f.weights())));
