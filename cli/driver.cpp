@@ -53,8 +53,12 @@ class Output {
       }
       done += static_cast<std::size_t>(n);
     }
+    flushes_ += 1;
     buffer_.clear();
   }
+
+  // How many times the buffer has been written out.
+  std::size_t flushes() const { return flushes_; }
 
   void flush_if_full() {
     if (buffer_.size() >= (1 << 16)) flush();
@@ -62,7 +66,11 @@ class Output {
 
  private:
   std::string buffer_;
+  std::size_t flushes_ = 0;
 };
+
+// The output that run() writes, for flush_answer.
+Output* current_output = nullptr;
 
 void report(const std::string& item, const Failure& failure, std::size_t line) {
   std::string text = "stoich: error: ";
@@ -132,6 +140,7 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
             std::size_t line, bool& first, Output& out) {
   std::string& buffer = out.buffer();
   const std::size_t mark = buffer.size();
+  const std::size_t flushes = out.flushes();
   std::optional<Failure> failure;
   try {
     if (sub.json) {
@@ -159,7 +168,13 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   } catch (const std::exception& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   }
-  buffer.resize(mark);
+  // An answer written out as it went (flush_answer) cannot be taken back:
+  // what it had not written yet is dropped.
+  if (out.flushes() == flushes) {
+    buffer.resize(mark);
+  } else {
+    buffer.clear();
+  }
   if (sub.json) put_json_error(&item, *failure, command.equation_errors, buffer);
   // What came before the message, the error object included, reaches the
   // terminal before it.
@@ -368,8 +383,14 @@ Subcommand& Registry::add(const std::string& name, const std::string& descriptio
   return *subcommands_.back();
 }
 
+void flush_answer(std::string& out) {
+  if (current_output != nullptr && &current_output->buffer() == &out)
+    current_output->flush_if_full();
+}
+
 int run(const Subcommand& sub) {
   Output out;
+  current_output = &out;
   try {
     const bool batch = sub.args.size() == 1 && sub.args[0] == "-";
     if (!batch) {
