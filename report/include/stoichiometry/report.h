@@ -58,6 +58,9 @@ class Cell {
   static Cell boolean(bool value, std::string text);
   // No value (JSON null), shown as `text`.
   static Cell null(std::string text);
+  // The same cell, but that a text of its own is referred to, not copied:
+  // `other` must hold while the copy is used.
+  static Cell refer(const Cell& other);
 
   Kind kind() const noexcept { return kind_; }
   double number() const noexcept { return number_; }
