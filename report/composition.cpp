@@ -299,24 +299,26 @@ Record CompositionView::record() const {
   Record r;
   r.add("empirical", empirical);
   r.add("multiplier", multiplier);
-  r.add("steps", rows(steps));
+  r.add_rows("steps", steps);
   r.add("rule", rule);
-  r.add("notes", texts(notes));
-  if (warning) r.add("warning", Cell::text(*warning));
-  if (rest) r.add("rest", Cell::text(*rest));
+  r.add_texts("notes", notes);
+  if (warning) r.add("warning", Cell::borrowed(*warning));
+  if (rest) r.add("rest", Cell::borrowed(*rest));
   if (rule.string() == "likelihood") {
-    List found = rows(candidates);
+    // The candidates' rows, each with its deviations by symbol.
+    r.open_list("candidates");
     for (std::size_t row = 0; row < candidates.rows(); ++row) {
-      // Each candidate's deviations by symbol.
-      Record deviations;
-      for (std::size_t k = 0; k < deviation_symbols.size(); ++k) {
-        deviations.add(deviation_symbols[k], candidates.at(row, deviations_from + k));
+      r.open_record();
+      for (std::size_t c = 0; c < candidates.column_count(); ++c) {
+        if (!candidates.key(c).empty()) r.add(candidates.key(c), candidates.at(row, c));
       }
-      Record with = found[row].record();
-      with.add("deviations", std::move(deviations));
-      found[row] = std::move(with);
+      r.open_record("deviations");
+      for (std::size_t k = 0; k < deviation_symbols.size(); ++k) {
+        r.add(deviation_symbols[k], candidates.at(row, deviations_from + k));
+      }
+      r.close().close();
     }
-    r.add("candidates", std::move(found));
+    r.close();
     r.add("stretch", *stretch);
     if (molecular) {
       r.add("molecular", *molecular);
@@ -325,10 +327,10 @@ Record CompositionView::record() const {
   } else if (ratio_rule) {
     if (molecular) r.add("molecular", *molecular);
   } else if (!molecular) {
-    r.add("candidates", rows(candidates));
+    r.add_rows("candidates", candidates);
   } else {
     r.add("molecular", *molecular);
-    r.add("molecular_candidates", rows(candidates));
+    r.add_rows("molecular_candidates", candidates);
     r.add("valence_rule", *valence_rule);
     r.add("dropped", *dropped);
   }

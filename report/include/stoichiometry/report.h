@@ -24,6 +24,7 @@
 #include <stoichiometry/error.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/formula_search.h>
+#include <stoichiometry/isotope_pattern.h>
 
 namespace stoich::report {
 
@@ -58,6 +59,9 @@ class Cell {
   static Cell boolean(bool value, std::string text);
   // No value (JSON null), shown as `text`.
   static Cell null(std::string text);
+  // The same cell, but that a text of its own is referred to, not copied:
+  // `other` must hold while the copy is used.
+  static Cell refer(const Cell& other);
 
   Kind kind() const noexcept { return kind_; }
   double number() const noexcept { return number_; }
@@ -507,6 +511,10 @@ struct IsotopesOptions {
   std::optional<double> resolution;
   std::optional<double> bin;
   std::string adduct;  // empty: none
+  PatternLimits limits;
+  // False: the peaks are left in IsotopesView::shown, the table without
+  // rows, for a caller that writes them out as it goes.
+  bool table = true;
 };
 
 struct IsotopesView {
@@ -526,6 +534,7 @@ struct IsotopesView {
   // (headed "abundance", 4 decimals), relative (percent of the largest, 2
   // decimals): one row a peak, by mass.
   Table peaks;
+  std::vector<Peak> shown;  // with IsotopesOptions::table false: the peaks, by mass
 
   Record record() const;
 };
