@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     cli::add_solution(registry);
     cli::add_combustion(registry);
     cli::add_hydrate(registry);
+    cli::add_convert(registry);
     cli::add_exact(registry);
     cli::add_isotopes(registry);
     cli::add_formulas(registry);
