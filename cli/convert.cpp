@@ -102,11 +102,11 @@ void add_convert(Registry& registry) {
       "  stoich convert --gas-state STP N2=14.0g",
       Operands::each);
   sub.usage = "FORMULA=AMOUNT...";
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   auto options = std::make_shared<Options>();
-  sub.app->add_option("--gas-state", options->gas_state,
-                      "the state of a gas (STP, SATP or 25C,1atm): gives its volume");
-  sub.app->add_flag("--steps", options->steps, "show each conversion factor");
+  sub.options.text("--gas-state", options->gas_state,
+                   "the state of a gas (STP, SATP or 25C,1atm): gives its volume");
+  sub.options.flag("--steps", options->steps, "show each conversion factor");
   sub.make = [&sub, weights, options] {
     if (!options->gas_state.empty()) {
       try {
