@@ -159,6 +159,9 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   } catch (const std::exception& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   }
+  if (const auto table = stoich::report::table_with_it(*failure)) {
+    failure->reason += std::string(": use --weights ") + stoich::table_name(*table);
+  }
   buffer.resize(mark);
   if (sub.json) put_json_error(&item, *failure, command.equation_errors, buffer);
   // What came before the message, the error object included, reaches the
