@@ -121,9 +121,11 @@ int main(int argc, char** argv) {
     cli::add_balance(registry);
     cli::add_yield(registry);
     cli::add_solution(registry);
+    cli::add_combustion(registry);
     cli::add_exact(registry);
     cli::add_isotopes(registry);
     cli::add_formulas(registry);
+    cli::add_name(registry);
     formatter->registry = &registry;
 
     std::vector<std::string> args = cli::mark_bracketed(argc, argv);

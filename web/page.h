@@ -75,6 +75,13 @@ Answer<SolutionView> solution(const std::string& item, bool dilute,
                               WeightTable weights = WeightTable::standard,
                               bool sig_figs = false) noexcept;
 
+// What a box of the solution panel holds, as stoich solution reads a
+// quantity: "mass", "moles", "volume", "molarity", "solution" or "gas"; empty
+// where it is no quantity, a fault that solution() places. The page holds
+// each box to its kind, so that a mass in the Volume box is not taken as the
+// mass.
+std::string quantity_of(const std::string& text) noexcept;
+
 // The Formula panel's exact masses: what stoich exact shows, with `adduct`
 // ("[M+H]+", empty for none) as stoich takes it.
 Answer<ExactView> exact(const std::string& formula, const std::string& adduct,
@@ -94,13 +101,10 @@ Answer<FormulasView> formulas(const std::string& mz, const std::string& elements
                               const std::string& adduct, double ppm,
                               const std::string& peaks) noexcept;
 
-// Roughly how many isotopologues the fine structure of `formula` (the ion
-// of `adduct`, if one is given) holds at a coverage of 0.999, from above,
-// without working it out: per element, each isotope but the most abundant
-// counted within 5 standard deviations of its mean among the element's n
-// atoms (a multinomial), the product of those ranges, at most the number of
-// ways to share n atoms among the isotopes; the product over the elements.
-// 0 where the formula or the adduct does not read (isotopes says why).
+// About how many isotopologues the fine structure of `formula` (the ion of
+// `adduct`, if one is given) holds at a coverage of 0.999, from above,
+// without working it out: the library's estimate_fine_structure. 0 where
+// the formula or the adduct does not read (isotopes says why).
 double isotopologue_estimate(const std::string& formula, const std::string& adduct,
                              WeightTable weights = WeightTable::standard) noexcept;
 
