@@ -33,7 +33,7 @@ void add_balance(Registry& registry) {
       "  stoich balance --json 'Cr2O7^2- + H+ + e- -> Cr^3+ + H2O'\n"
       "  stoich balance - < equations.txt",
       Operands::each);
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   sub.make = [&sub, weights] {
     Command command;
     command.text = [weights, unicode = sub.unicode](const std::string& item, std::string& out) {
