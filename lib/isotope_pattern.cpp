@@ -90,7 +90,9 @@ class Marginal {
  public:
   Marginal(const detail::AtomGroup& g, Budget& budget)
       : k_(g.isotopes.size()), n_(g.count), budget_(budget) {
-    per_configuration_ = k_ == 2 ? 16.0 : 8.0 * static_cast<double>(k_) + 64.0;
+    // Each configuration's probability and mass, with room to grow into;
+    // the counts a walk finds are let go once they are sorted.
+    per_configuration_ = k_ == 2 ? 16.0 : 32.0;
     // The abundances made to add up to 1, which the data's do only within
     // their rounding: the isotopologues' probabilities then add up to 1.
     double sum = 0.0;
@@ -178,8 +180,10 @@ class Marginal {
   // least the bound is met, and few others; no recursion, a level an
   // isotope.
   void generate(double log_bound) {
-    std::vector<std::uint64_t> counts;
-    std::vector<double> logs;
+    // Each new configuration's log probability and mass.
+    std::vector<std::pair<double, double>> fresh;
+    const double given_down_to =
+        prob_.empty() ? std::numeric_limits<double>::infinity() : generated_;
     cut_ = false;
     struct Level {
       std::uint64_t atoms = 0, start = 0, next = 0;
@@ -275,8 +279,13 @@ class Marginal {
       x[i] = v;
       if (i + 2 == k_) {
         x[k_ - 1] = l.atoms - v;
-        counts.insert(counts.end(), x.begin(), x.end());
-        logs.push_back(log_prob);
+        // Those of at least the last walk's bound are given already.
+        if (log_prob < given_down_to) {
+          double mass = 0.0;
+          for (std::size_t t = 0; t < k_; ++t)
+            mass = mass + static_cast<double>(x[t]) * mass_of_[t];
+          fresh.emplace_back(log_prob, mass);
+        }
         continue;
       }
       const std::uint64_t left = l.atoms - v;
@@ -284,31 +293,17 @@ class Marginal {
       ++i;
       enter(i, left);
     }
-    // Most probable first; ties by the counts, so that the order is the same
-    // on every run.
-    std::vector<std::size_t> order(logs.size());
-    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (logs[a] != logs[b]) return logs[a] > logs[b];
-      return std::lexicographical_compare(
-          counts.begin() + static_cast<std::ptrdiff_t>(a * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>((a + 1) * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>(b * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>((b + 1) * k_));
+    // Most probable first; ties the lighter first, so that the order is
+    // the same on every run.
+    std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
+      return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
-    if (order.size() > prob_.size()) {
-      budget_.hold(per_configuration_ * static_cast<double>(order.size() - prob_.size()));
-    }
-    prob_.clear();
-    mass_.clear();
-    prob_.reserve(order.size());
-    mass_.reserve(order.size());
-    for (const std::size_t j : order) {
-      double mass = 0.0;
-      for (std::size_t t = 0; t < k_; ++t) {
-        mass = mass + static_cast<double>(counts[j * k_ + t]) * mass_of_[t];
-      }
-      prob_.push_back(std::exp(logs[j]));
+    // Every new one is less probable than every one given: they follow.
+    budget_.hold(per_configuration_ * static_cast<double>(fresh.size()));
+    prob_.reserve(prob_.size() + fresh.size());
+    mass_.reserve(mass_.size() + fresh.size());
+    for (const auto& [log_prob, mass] : fresh) {
+      prob_.push_back(std::exp(log_prob));
       mass_.push_back(mass);
     }
     generated_ = log_bound;
@@ -450,9 +445,19 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
 Peak* take_most_probable(Peak* first, Peak* last, double need) {
   Peak* lo = first;
   Peak* hi = last;
+  // The median of three at places drawn at random (a fixed sequence): the
+  // peaks often come in order of probability, where fixed places part them
+  // badly, round after round. The set taken does not depend on the draws.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto draw = [&state](std::ptrdiff_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::ptrdiff_t>(state % static_cast<std::uint64_t>(n));
+  };
   while (lo < hi && need > 0.0) {
-    // The median of three as the pivot.
-    double a = lo->probability, b = lo[(hi - lo) / 2].probability, c = (hi - 1)->probability;
+    const std::ptrdiff_t n = hi - lo;
+    double a = lo[draw(n)].probability, b = lo[draw(n)].probability, c = lo[draw(n)].probability;
     if (a > b) std::swap(a, b);
     if (b > c) std::swap(b, c);
     if (a > b) std::swap(a, b);
@@ -558,10 +563,22 @@ void sort_by_mass(std::vector<Peak>& peaks) {
     Peak* const out = peaks.data() + parts[b];
     if (size < 32) {
       std::copy(parted.data() + parts[b], parted.data() + parts[b + 1], out);
-    } else {
-      spread_by_mass(parted.data() + parts[b], size, out, size, sub_bin, sub_start);
+      insertion_sort(out, out + size, lighter);
+      continue;
     }
-    insertion_sort(out, out + size, lighter);
+    spread_by_mass(parted.data() + parts[b], size, out, size, sub_bin, sub_start);
+    // Each bin on its own: where masses crowd (an element of many isotopes
+    // in numbers makes many nearly equal), a bin can hold thousands, which
+    // insertion would take in quadratic time.
+    for (std::size_t i = 0; i + 1 < sub_start.size(); ++i) {
+      Peak* const first = out + sub_start[i];
+      Peak* const last = out + sub_start[i + 1];
+      if (last - first > 32) {
+        std::sort(first, last, lighter);
+      } else {
+        insertion_sort(first, last, lighter);
+      }
+    }
   }
 }
 

@@ -189,6 +189,18 @@ function panel(fields) {
 
 const runAll = () => panels.forEach((p) => p.run(true));
 
+// The menu of the panels: a link brings its panel's heading to the top and
+// the focus to it, and leaves the address alone, which holds the fields.
+for (const link of document.querySelectorAll('#jump a')) {
+  link.addEventListener('click', (event) => {
+    event.preventDefault();
+    const heading = document.querySelector(`${link.getAttribute('href')} h2`);
+    heading.setAttribute('tabindex', '-1');
+    heading.scrollIntoView({ block: 'start' });
+    heading.focus({ preventScroll: true });
+  });
+}
+
 // ---- Formula panel
 
 // Empties `svg` for a drawing of that size, and gives the function that
