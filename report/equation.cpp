@@ -312,6 +312,7 @@ Answer<BalanceView> balance(std::string_view text, WeightTable weights) {
       v.species.cells.push_back(Cell::text(side_word(t.side)));
       v.species.cells.push_back(Cell::integer(balanced.coefficients[i]));
     }
+    if (!balanced.note.empty()) v.notes.push_back(balanced.note);
     return v;
   });
 }

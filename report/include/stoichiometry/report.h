@@ -335,6 +335,8 @@ struct BalanceView {
   // formula (as written), state, side ("reactant" or "product"),
   // coefficient, one row a species in the order written.
   Table species;
+  // Where the half-reactions chose one answer of several, the note that says so.
+  std::vector<std::string> notes;
 };
 
 // The table decides only which symbols are known.
