@@ -493,9 +493,13 @@ RedoxBalanced balance_redox(const Equation& equation, Medium medium) {
     std::vector<Wide> sides(w.eq.terms.size(), 1);
     if (found.dim == 1) sides = found.x;
     const Placed placed = place(w, sides);
-    stoich::balance(placed.eq);
-    refuse(errc::several_reactions,
-           "several independent reactions: no pairing of half-reactions decides");
+    // Raises, unless the half-reactions as placed decide it.
+    const Balanced b = stoich::balance(placed.eq);
+    out.equation = placed.eq;
+    out.added = placed.added;
+    out.balanced = b;
+    out.note = b.note;
+    return out;
   }
   if (pairing) {
     out.halves = half_reactions(*pairing);
