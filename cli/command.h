@@ -51,8 +51,9 @@ View view_of(stoich::report::Answer<View>&& answer) {
 inline constexpr std::size_t kJsonNumberMax = 32;
 char* put_json_number(char* out, double x);
 
-// A string as JSON, escaped as the JSON library escapes it (text that is not
-// UTF-8 gets U+FFFD in place of the bad bytes).
+// A string as JSON in ASCII, escaped as the JSON library escapes it, every
+// other character as \uXXXX (text that is not UTF-8 gets U+FFFD in place of
+// the bad bytes).
 void put_json_string(const std::string& text, std::string& out);
 
 struct Command {

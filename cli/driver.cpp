@@ -19,6 +19,8 @@
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/report.h>
 
+#include "render.h"
+
 namespace cli {
 
 namespace {
@@ -71,16 +73,18 @@ void report(const std::string& item, const Failure& failure, std::size_t line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// One JSON line: "input" first, then the keys of `object`. Text that is not
-// UTF-8 is written with U+FFFD in place of the bad bytes.
-void put_json(const std::string* item, const Json& object, std::string& buffer) {
+// One JSON line: "input" first, then the keys of `object`, all of it ASCII:
+// the answer's formulas and equations as ascii_notation spells them, any
+// other character escaped, and U+FFFD in place of bytes that are not UTF-8.
+void put_json(const std::string* item, Json object, std::string& buffer) {
   buffer += "{\"input\":";
   if (item != nullptr) {
     put_json_string(*item, buffer);
   } else {
     buffer += "null";
   }
-  const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  ascii_strings(object);
+  const std::string rest = object.dump(-1, ' ', true, Json::error_handler_t::replace);
   if (rest.size() > 2) buffer += ',';
   buffer.append(rest, 1, std::string::npos);
   buffer += '\n';
@@ -105,11 +109,20 @@ void put_json_error(const std::string* item, const Failure& failure, bool equati
     error["species"] = Json::array();
   } else if (equation && failure.kind() != nullptr) {
     error["kind"] = failure.kind();
-    error["species"] = failure.names;
+    Json species = Json::array();
+    for (const std::string& name : failure.names) species.push_back(ascii_notation(name));
+    error["species"] = std::move(species);
   }
-  Json object = Json::object();
-  object["error"] = std::move(error);
-  put_json(item, object, buffer);
+  // The message is escaped, not respelled: it quotes the input as written.
+  buffer += "{\"input\":";
+  if (item != nullptr) {
+    put_json_string(*item, buffer);
+  } else {
+    buffer += "null";
+  }
+  buffer += ",\"error\":";
+  buffer += error.dump(-1, ' ', true, Json::error_handler_t::replace);
+  buffer += "}\n";
 }
 
 // Answers one item into the output; true when it could be answered. What a
@@ -138,7 +151,11 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   } catch (const stoich::error& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   } catch (const std::bad_alloc&) {
-    throw;
+    // The item's own: what it had taken is given back as the stack unwinds,
+    // so the answers before it, its error and the items after it still fit.
+    failure.emplace();
+    failure->code = stoich::errc::overflow;
+    failure->reason = "out of memory: the answer is too large";
   } catch (const std::exception& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   }
@@ -227,6 +244,8 @@ bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
     }
     std::size_t begin = 0;
     std::size_t end = text.size();
+    // A file saved by some editors starts with a byte-order mark.
+    if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") begin = 3;
     while (begin < end && is_blank(text[begin])) ++begin;
     while (end > begin && is_blank(text[end - 1])) --end;
     if (begin == end || text[begin] == '#') return;
@@ -321,7 +340,7 @@ void put_json_string(const std::string& text, std::string& out) {
     out += text;
     out += '"';
   } else {
-    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    out += Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
   }
 }
 
@@ -408,14 +427,21 @@ int run(const Subcommand& sub) {
     if (batch) {
       all_good = answer_lines(sub, command, out);
     } else {
+      // Operands are trimmed as the lines of standard input are.
       std::vector<std::string> items;
-      if (sub.operands == Operands::each) {
-        items = sub.args;
-      } else {
-        std::string joined;
-        for (const std::string& arg : sub.args) joined += (joined.empty() ? "" : " ") + arg;
-        items.push_back(joined);
+      for (const std::string& arg : sub.args) {
+        std::size_t begin = 0;
+        std::size_t end = arg.size();
+        while (begin < end && is_blank(arg[begin])) ++begin;
+        while (end > begin && is_blank(arg[end - 1])) --end;
+        const std::string trimmed = arg.substr(begin, end - begin);
+        if (sub.operands == Operands::each || items.empty()) {
+          items.push_back(trimmed);
+        } else {
+          items.back() += " " + trimmed;
+        }
       }
+      if (items.empty() && sub.operands != Operands::each) items.emplace_back();
       bool first = true;
       for (const std::string& item : items) {
         if (!answer(sub, command, item, 0, first, out)) all_good = false;

@@ -102,50 +102,16 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   for (const std::string& note : v.notes) out += notation_words(note, unicode) + "\n";
 }
 
-Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
-  Json object = Json::object();
-  put_weights(w, object);
+void put_json(const Options& o, const WeightsChoice& w, const std::string& item, std::string& out) {
   if (!is_composition(item)) {
     const FormulaEmpiricalView v =
         view_of(stoich::report::formula_empirical(item, molar_mass(o), w.table()));
-    object["empirical"] = json_of(v.empirical);
-    if (v.molecular) object["molecular"] = json_of(*v.molecular);
-    return object;
+    put_record_line(item, &w, v.record(), out);
+    return;
   }
   const CompositionView v =
       view_of(stoich::report::composition(item, composition_options(o, w.table())));
-  object["empirical"] = json_of(v.empirical);
-  object["multiplier"] = json_of(v.multiplier);
-  object["steps"] = rows_json(v.steps);
-  object["rule"] = json_of(v.rule);
-  object["notes"] = v.notes;
-  if (v.rule.string() == "likelihood") {
-    // Each candidate's deviations by symbol.
-    Json candidates = rows_json(v.candidates);
-    for (std::size_t r = 0; r < v.candidates.rows(); ++r) {
-      Json deviations = Json::object();
-      for (std::size_t k = 0; k < v.deviation_symbols.size(); ++k) {
-        deviations[v.deviation_symbols[k]] = json_of(v.candidates.at(r, v.deviations_from + k));
-      }
-      candidates[r]["deviations"] = std::move(deviations);
-    }
-    object["candidates"] = std::move(candidates);
-    object["stretch"] = json_of(*v.stretch);
-    if (v.molecular) {
-      object["molecular"] = json_of(*v.molecular);
-      object["valence_rule"] = json_of(*v.valence_rule);
-    }
-  } else if (v.ratio_rule) {
-    if (v.molecular) object["molecular"] = json_of(*v.molecular);
-  } else if (!v.molecular) {
-    object["candidates"] = rows_json(v.candidates);
-  } else {
-    object["molecular"] = json_of(*v.molecular);
-    object["molecular_candidates"] = rows_json(v.candidates);
-    object["valence_rule"] = json_of(*v.valence_rule);
-    object["dropped"] = json_of(*v.dropped);
-  }
-  return object;
+  put_record_line(item, &w, v.record(), out);
 }
 
 }  // namespace
@@ -191,8 +157,8 @@ void add_empirical(Registry& registry) {
                                                              std::string& out) {
       put_text(*options, *weights, unicode, item, out);
     };
-    command.json = [options, weights](const std::string& item) {
-      return json(*options, *weights, item);
+    command.json_line = [options, weights](const std::string& item, std::string& out) {
+      put_json(*options, *weights, item, out);
     };
     return command;
   };

@@ -10,6 +10,7 @@
 
 #include "driver.h"
 #include "render.h"
+#include "structures.h"
 #include "weights_option.h"
 
 namespace cli {
@@ -59,14 +60,6 @@ void put_title(const View& v, bool unicode, const std::string& item, std::string
   if (formula != item) out += " (" + notation_text(item, unicode) + ")";
 }
 
-template <class View>
-void put_species_json(const View& v, Json& object) {
-  object["formula"] = json_of(v.formula);
-  object["adduct"] = json_of(v.adduct);
-  object["ion"] = json_of(v.ion);
-  object["charge"] = json_of(v.charge);
-}
-
 void put_exact_text(const ExactView& v, bool unicode, const std::string& item, std::string& out) {
   put_title(v, unicode, item, out);
   out += '\n';
@@ -83,18 +76,6 @@ void put_exact_text(const ExactView& v, bool unicode, const std::string& item, s
   out += " (";
   v.most_abundant_share.append_text(out);
   out += " %)\n";
-}
-
-Json exact_json(const WeightsChoice& w, const ExactView& v) {
-  Json object = Json::object();
-  put_weights(w, object);
-  put_species_json(v, object);
-  object["mz"] = v.mz;
-  object["monoisotopic"] = json_of(v.monoisotopic);
-  object["nominal"] = json_of(v.nominal);
-  object["most_abundant"] = json_of(v.most_abundant);
-  object["most_abundant_percent"] = json_of(v.most_abundant_share);
-  return object;
 }
 
 void put_isotopes_text(const IsotopesView& v, bool unicode, const std::string& item,
@@ -116,20 +97,6 @@ void put_isotopes_text(const IsotopesView& v, bool unicode, const std::string& i
   put_table(v.peaks, out, "  ");
 }
 
-Json isotopes_json(const WeightsChoice& w, const IsotopesView& v) {
-  Json object = Json::object();
-  put_weights(w, object);
-  put_species_json(v, object);
-  object["mz"] = v.mz;
-  object["coverage"] = json_of(v.coverage);
-  object["covered"] = json_of(v.covered);
-  object["isotopologues"] = json_of(v.isotopologues);
-  object["centroid"] = json_of(v.centroid);
-  object["centroid_value"] = json_of(v.centroid_value);
-  object["peaks"] = rows_json(v.peaks);
-  return object;
-}
-
 }  // namespace
 
 void add_exact(Registry& registry) {
@@ -141,7 +108,8 @@ void add_exact(Registry& registry) {
       Operands::each);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, adduct, weights, reading] {
     check_adduct(*adduct);
     Command command;
     command.blank_line_between = true;
@@ -150,10 +118,11 @@ void add_exact(Registry& registry) {
       put_exact_text(view_of(stoich::report::exact(item, *adduct, weights->table())), unicode, item,
                      out);
     };
-    command.json = [adduct, weights](const std::string& item) {
-      return exact_json(*weights, view_of(stoich::report::exact(item, *adduct, weights->table())));
+    command.json_line = [adduct, weights](const std::string& item, std::string& out) {
+      const ExactView v = view_of(stoich::report::exact(item, *adduct, weights->table()));
+      put_record_line(item, weights.get(), v.record(), out);
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 
@@ -180,7 +149,8 @@ void add_isotopes(Registry& registry) {
   by_resolution->excludes(by_bin);
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
-  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights, reading] {
     check_adduct(*adduct);
     options->adduct = *adduct;
     if (by_resolution->count() > 0) options->resolution = *resolution;
@@ -192,11 +162,11 @@ void add_isotopes(Registry& registry) {
       put_isotopes_text(view_of(stoich::report::isotopes(item, *options, weights->table())),
                         unicode, item, out);
     };
-    command.json = [options, weights](const std::string& item) {
-      return isotopes_json(*weights,
-                           view_of(stoich::report::isotopes(item, *options, weights->table())));
+    command.json_line = [options, weights](const std::string& item, std::string& out) {
+      const IsotopesView v = view_of(stoich::report::isotopes(item, *options, weights->table()));
+      put_record_line(item, weights.get(), v.record(), out);
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };
 }
 

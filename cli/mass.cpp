@@ -11,6 +11,7 @@
 
 #include "driver.h"
 #include "render.h"
+#include "structures.h"
 #include "weights_option.h"
 
 namespace cli {
@@ -173,7 +174,8 @@ void add_mass(Registry& registry) {
                                  "stoich mass - < formulas.txt",
                                  Operands::each);
   const auto weights = add_weights_option(*sub.app, true);
-  sub.make = [&sub, weights] {
+  const auto reading = add_reading_options(*sub.app);
+  sub.make = [&sub, weights, reading] {
     Command command;
     command.blank_line_between = true;
     command.text = [weights, unicode = sub.unicode](const std::string& item, std::string& out) {
@@ -183,7 +185,7 @@ void add_mass(Registry& registry) {
     command.json_line = [weights](const std::string& item, std::string& out) {
       put_json_line(*weights, item, out);
     };
-    return command;
+    return reading_items(std::move(command), reading, weights, sub.unicode, true);
   };
 }
 

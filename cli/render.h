@@ -9,15 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "command.h"
 #include "table.h"
+#include "weights_option.h"
 
 namespace cli {
 
 // The value: null, a boolean, an integer, a number, or the text.
 Json json_of(const stoich::report::Cell& cell);
+
+// The JSON line of an answer: "input" first, then with a table of weights
+// "weights", then the record's keys; ended by '\n'.
+void put_record_line(const std::string& item, const WeightsChoice* weights,
+                     const stoich::report::Record& record, std::string& out);
 
 // A formula, ion or equation as the text output shows it: with --unicode in
 // chemists' notation (stoich::to_unicode), otherwise as it is.
@@ -27,6 +34,16 @@ std::string notation_text(std::string_view text, bool unicode);
 // notation: each word that begins with a capital and reads as a species
 // (a comma or colon after it left as it is).
 std::string notation_words(const std::string& line, bool unicode);
+
+// A formula, ion or equation in ASCII, as JSON writes it: chemists' notation
+// spelled as the readers take it in ASCII (C₆H₁₂O₆ C6H12O6, Fe³⁺ Fe^3+, e⁻
+// e^-, − -, the dots · • ∙ ⋅ ".", → ⟶ "->", ⇌ "<=>"); any other character
+// is left for the JSON writer to escape. Linear time.
+std::string ascii_notation(std::string_view text);
+
+// Every string of `value` (the values of objects and arrays, not the keys)
+// spelled by ascii_notation: an answer's formulas and equations in ASCII.
+void ascii_strings(Json& value);
 
 // The rows as objects of the columns that have a key.
 template <class Rows>

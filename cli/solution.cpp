@@ -68,18 +68,20 @@ Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
 void check_quantities(const Subcommand& sub, bool dilute) {
   if (sub.args.size() == 1 && sub.args[0] == "-") return;
   bool first = !dilute;  // the species comes first
-  for (const std::string& arg : sub.args) {
-    for (const stoich::report::Word& word : stoich::report::words(arg)) {
-      if (first) {
-        first = false;
-        continue;
-      }
-      try {
-        stoich::read_measure(word.text, 0);
-      } catch (const stoich::input_error& e) {
-        if (e.code() != stoich::errc::syntax) continue;  // a value out of range: bad input
-        throw UsageError("not a quantity: \"" + std::string(word.text) + "\": " + e.reason());
-      }
+  // Joined as the item is, so that a unit in an operand of its own ("0.200" "M") goes with its
+  // number.
+  std::string joined;
+  for (const std::string& arg : sub.args) joined += (joined.empty() ? "" : " ") + arg;
+  for (const stoich::report::Word& word : stoich::report::quantity_words(joined, false)) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    try {
+      stoich::read_measure(word.text, 0);
+    } catch (const stoich::input_error& e) {
+      if (e.code() != stoich::errc::syntax) continue;  // a value out of range: bad input
+      throw UsageError("not a quantity: \"" + std::string(word.text) + "\": " + e.reason());
     }
   }
 }

@@ -89,8 +89,8 @@ std::optional<int> parse(CLI::App& app, const cli::Registry& registry, int argc,
     }
     // Operands that are joined are named as the usage line shows them.
     const cli::Subcommand* sub = registry.find(innermost());
-    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && sub != nullptr &&
-        !sub->usage.empty() && sub->args.empty()) {
+    const bool required = e.get_exit_code() == static_cast<int>(CLI::ExitCodes::RequiredError);
+    if (required && sub != nullptr && !sub->usage.empty() && sub->args.empty()) {
       return usage_error("no operands: write " + sub->usage, *innermost());
     }
     return usage_error(e.what(), *innermost());

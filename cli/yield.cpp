@@ -111,16 +111,18 @@ Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
 // number in an operand of the other subcommands is.
 void check_amount_numbers(const Subcommand& sub) {
   if (sub.args.size() == 1 && sub.args[0] == "-") return;
-  for (const std::string& arg : sub.args) {
-    for (const stoich::report::Word& word : stoich::report::words(arg)) {
-      if (!stoich::report::is_amount(word.text)) continue;
-      const std::size_t equals = word.text.find('=');
-      try {
-        stoich::read_measure(word.text, equals + 1);
-      } catch (const stoich::input_error& e) {
-        if (e.code() != stoich::errc::syntax) continue;  // a value out of range: bad input
-        throw UsageError("not an amount: \"" + std::string(word.text) + "\": " + e.reason());
-      }
+  // Joined as the item is, so that a unit in an operand of its own ("O2=5" "g") goes with its
+  // number.
+  std::string joined;
+  for (const std::string& arg : sub.args) joined += (joined.empty() ? "" : " ") + arg;
+  for (const stoich::report::Word& word : stoich::report::quantity_words(joined, true)) {
+    if (!stoich::report::is_amount(word.text)) continue;
+    const std::size_t equals = word.text.find('=');
+    try {
+      stoich::read_measure(word.text, equals + 1);
+    } catch (const stoich::input_error& e) {
+      if (e.code() != stoich::errc::syntax) continue;  // a value out of range: bad input
+      throw UsageError("not an amount: \"" + std::string(word.text) + "\": " + e.reason());
     }
   }
 }

@@ -248,8 +248,10 @@ class MeasureReader {
       negative = true;
       ++i;
     }
-    const text::NumberScan scan = text::scan_number(s_, i);
+    const text::NumberScan scan = text::scan_number(s_, i, true);
     if (scan.fault != std::string_view::npos) fail(scan.fault, scan.what);
+    const std::string comma = text::decimal_comma(s_, i, scan.end);
+    if (!comma.empty()) fail(scan.end, comma);
     const std::string_view number = s_.substr(i, scan.end - i);
     double value = 0.0;
     if (!text::to_double(number, value) || !(value <= std::numeric_limits<double>::max())) {
@@ -257,11 +259,14 @@ class MeasureReader {
     }
     r.sig_figs = significant_figures(number);
     r.decimals = scan.decimals;
-    r.unit_at = scan.end;
-    std::size_t end = scan.end;
+    // Textbooks put a blank between a number and its unit ("0.200 M").
+    std::size_t unit_at = scan.end;
+    while (unit_at < s_.size() && text::is_blank(s_[unit_at])) ++unit_at;
+    r.unit_at = unit_at;
+    std::size_t end = unit_at;
     while (end < s_.size() && s_[end] != '@' && s_[end] != ',') ++end;
     r.end = end;
-    const std::string_view name = s_.substr(scan.end, end - scan.end);
+    const std::string_view name = s_.substr(unit_at, end - unit_at);
     if (name.empty()) {
       fail(scan.end, std::string("a missing unit: write ") + offered(wanted) + " after the number");
     }
@@ -275,7 +280,7 @@ class MeasureReader {
         }
       }
       if (hint.empty()) hint = std::string(": write ") + offered(wanted);
-      fail(scan.end, "an unknown unit \"" + std::string(name) + "\"" + hint);
+      fail(unit_at, "an unknown unit \"" + std::string(name) + "\"" + hint);
     }
     if (negative && unit->name == "K") {
       out_of_range(r.number_at, "a temperature at or below absolute zero");
@@ -353,6 +358,8 @@ std::optional<UnitScale> unit_scale(std::string_view name) {
   }
   return std::nullopt;
 }
+
+bool is_unit(std::string_view name) { return find_unit(name) != nullptr; }
 
 double in_unit(double base, const UnitScale& scale) {
   double v = base;

@@ -27,7 +27,7 @@ using text::scan_number;
 
 bool well_formed_number(std::string_view number) {
   if (number.empty()) return false;
-  const text::NumberScan scan = scan_number(number, 0);
+  const text::NumberScan scan = scan_number(number, 0, true);
   return scan.fault == std::string_view::npos && scan.end == number.size();
 }
 
@@ -50,8 +50,10 @@ Share share_of(std::string_view item, WeightTable weights) {
            0);
   }
   if (!detail::weight_of(symbol, weights)) detail::refuse_symbol(symbol, weights, 0);
-  const text::NumberScan scan = scan_number(item, equals + 1);
+  const text::NumberScan scan = scan_number(item, equals + 1, true);
   if (scan.fault != std::string_view::npos) refuse(errc::syntax, scan.what, scan.fault);
+  const std::string comma = text::decimal_comma(item, equals + 1, scan.end);
+  if (!comma.empty()) refuse(errc::syntax, comma, scan.end);
   if (scan.end < item.size()) {
     refuse(errc::syntax, "an unexpected " + text::shown_at(item, scan.end) + " in the number",
            scan.end);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <stoichiometry/number_text.h>
 
@@ -369,12 +370,31 @@ std::string significant(double x, int figures) {
   figures = std::clamp(figures, 1, 17);
   const portable::Decimal d = portable::rounded(std::fabs(x), figures);
   // Zeros that do not count would be needed past the last figure: the
-  // exponent says where the point goes instead.
+  // exponent says where the point goes instead, written as chemists write it
+  // ("2.46e3", not printf's "2.46e+03").
   if (d.exponent >= figures || d.exponent < -4) {
-    portable::append_scientific(out, d);
-  } else {
-    portable::append_positional(out, d);
+    out += d.digits[0];
+    if (d.count > 1) {
+      out += '.';
+      out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+    }
+    out += 'e';
+    out += std::to_string(d.exponent);
+    return out;
   }
+  portable::append_positional(out, d);
+  // A whole number's trailing zeros count only with the point after them:
+  // "500." is three figures, "500" might be one.
+  if (d.exponent + 1 == d.count && d.digits[d.count - 1] == '0') out += '.';
+  return out;
+}
+
+std::string times_ten(std::string_view text) {
+  const std::size_t e = text.find('e');
+  if (e == std::string_view::npos || text.find_first_of("0123456789") > e) return std::string(text);
+  std::string out(text.substr(0, e));
+  out += " \u00D7 10^";
+  out.append(text.substr(e + 1));
   return out;
 }
 

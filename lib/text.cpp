@@ -26,7 +26,7 @@ std::string shown_at(std::string_view s, std::size_t i) {
   return "'" + std::string(s.substr(i, d.length)) + "' (U+" + code + ")";
 }
 
-NumberScan scan_number(std::string_view s, std::size_t i) {
+NumberScan scan_number(std::string_view s, std::size_t i, bool trailing_point) {
   NumberScan r;
   const auto fail = [&](std::size_t at, std::string what) {
     r.fault = at;
@@ -40,7 +40,7 @@ NumberScan scan_number(std::string_view s, std::size_t i) {
   int fraction = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    if (i == s.size() || !is_digit(s[i]))
+    if ((i == s.size() || !is_digit(s[i])) && !trailing_point)
       return fail(i - 1, "a decimal point with no digit after it");
     for (; i < s.size() && is_digit(s[i]); ++i) {
       if (++fraction > 1000) return fail(i, "too many decimals");
@@ -61,6 +61,14 @@ NumberScan scan_number(std::string_view s, std::size_t i) {
   r.end = i;
   r.decimals = fraction - exponent;
   return r;
+}
+
+std::string decimal_comma(std::string_view s, std::size_t begin, std::size_t end) {
+  if (end + 1 >= s.size() || s[end] != ',' || !is_digit(s[end + 1])) return "";
+  std::size_t after = end + 1;
+  while (after < s.size() && is_digit(s[after])) ++after;
+  return "a decimal comma: write " + std::string(s.substr(begin, end - begin)) + "." +
+         std::string(s.substr(end + 1, after - end - 1));
 }
 
 bool to_double(std::string_view number, double& value) {

@@ -22,7 +22,9 @@ std::string shown_at(std::string_view s, std::size_t i);
 
 // A number by the grammar digits, optionally a point and more digits,
 // optionally an exponent (e or E, an optional sign, digits), as it starts at
-// `begin`: where it ends, or where and what its fault is.
+// `begin`: where it ends, or where and what its fault is. With
+// `trailing_point` a point may end the digits ("280.", as textbooks mark the
+// zeros of a whole number as significant).
 struct NumberScan {
   std::size_t end = 0;
   // The place of the last digit written: the number is given to within half
@@ -31,7 +33,12 @@ struct NumberScan {
   std::size_t fault = std::string_view::npos;  // npos when there is none
   std::string what;
 };
-NumberScan scan_number(std::string_view s, std::size_t begin);
+NumberScan scan_number(std::string_view s, std::size_t begin, bool trailing_point = false);
+
+// Where a number that scan_number read up to `end` goes on with a comma and a
+// digit, the message that names it as a decimal comma ("a decimal comma:
+// write 1.5"), counting from `begin`; empty otherwise.
+std::string decimal_comma(std::string_view s, std::size_t begin, std::size_t end);
 
 // The double nearest to a number that scan_number accepted, the same in every
 // locale; false when it is beyond the range of a double.

@@ -3,14 +3,22 @@
 // rendered as Python values with the keys of stoich's JSON, so that Python
 // and the calculator give the same values to the bit; the package around it
 // (stoichiometry/__init__.py) turns them into named tuples.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -434,14 +442,47 @@ std::string html_of(const Formula& f) {
 
 // ---- Batches
 
+// The blanks that stoich trims from each line it reads.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The items of an iterable of strings, held for the time the GIL is
-// released: a reference to each and its UTF-8 text.
+// released: a reference to each and its UTF-8 text, trimmed as stoich trims
+// a line. An item that is missing (None, NaN, pd.NA, anything not a str) or
+// not text (a lone surrogate has no UTF-8) is flagged; with `raise`, it
+// raises instead.
 struct Items {
   std::vector<py::object> held;
   std::vector<std::string_view> texts;
+  std::vector<bool> missing;
 };
 
-Items items_of(const py::iterable& formulas) {
+// Raises the ParseError of a str that holds a lone surrogate.
+[[noreturn]] void raise_not_text(PyObject* item, std::size_t index) {
+  PyErr_Clear();
+  const Py_ssize_t length = PyUnicode_GetLength(item);
+  Py_ssize_t at = 0;
+  while (at < length) {
+    const Py_UCS4 c = PyUnicode_ReadChar(item, at);
+    if (c >= 0xD800 && c <= 0xDFFF) break;
+    ++at;
+  }
+  Failure f;
+  f.code = stoich::errc::syntax;
+  f.reason = "a lone surrogate, which is not text";
+  f.offset = static_cast<std::size_t>(at);
+  const py::object shown =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(item, "utf-8", "replace"));
+  if (!shown) throw py::error_already_set();
+  raise_failure(f, shown.cast<std::string>(), false, index);
+}
+
+Items items_of(const py::iterable& formulas, bool raise) {
   // A str is an iterable too, of its characters: never what is meant.
   if (py::isinstance<py::str>(formulas)) {
     throw py::type_error("formulas must be an iterable of str, not a str");
@@ -454,17 +495,25 @@ Items items_of(const py::iterable& formulas) {
   PyObject** const objects = PySequence_Fast_ITEMS(sequence.ptr());
   items.held.reserve(static_cast<std::size_t>(n));
   items.texts.reserve(static_cast<std::size_t>(n));
+  items.missing.reserve(static_cast<std::size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
     PyObject* const item = objects[i];
-    if (!PyUnicode_Check(item)) {
+    const char* text = nullptr;
+    Py_ssize_t size = 0;
+    if (PyUnicode_Check(item)) {
+      text = PyUnicode_AsUTF8AndSize(item, &size);
+      if (text == nullptr) {
+        if (raise) raise_not_text(item, static_cast<std::size_t>(i));
+        PyErr_Clear();
+      }
+    } else if (raise) {
       throw py::type_error("item " + std::to_string(i) + " is not a str but " +
                            std::string(Py_TYPE(item)->tp_name));
     }
-    Py_ssize_t size = 0;
-    const char* const text = PyUnicode_AsUTF8AndSize(item, &size);
-    if (text == nullptr) throw py::error_already_set();
     items.held.push_back(py::reinterpret_borrow<py::object>(item));
-    items.texts.emplace_back(text, static_cast<std::size_t>(size));
+    items.missing.push_back(text == nullptr);
+    items.texts.push_back(text == nullptr ? std::string_view()
+                                          : trimmed({text, static_cast<std::size_t>(size)}));
   }
   return items;
 }
@@ -475,11 +524,101 @@ bool raise_errors(const std::string& errors) {
   throw py::value_error("errors must be 'raise' or 'nan', not '" + errors + "'");
 }
 
-// The first failure of a batch, if it raises.
-struct BatchFailure {
-  std::size_t index = 0;
-  Failure failure;
-};
+// Items a thread takes on at the least: fewer are done on one thread, in
+// less time than starting more would take.
+constexpr std::size_t kItemsPerThread = 4096;
+
+std::size_t thread_count(std::optional<std::size_t> threads, std::size_t n) {
+  std::size_t k = threads.value_or(0);
+  if (k == 0) k = std::max(1U, std::thread::hardware_concurrency());
+  return std::max<std::size_t>(1, std::min(k, n / kItemsPerThread));
+}
+
+// Runs work(i) for each i in [0, n), without the GIL, in order within each of
+// `threads` contiguous slices. work returns false for an item that fails,
+// which stops every item after it: the answer is the first that failed, as
+// one thread would have found it. Beyond one slice, the calling thread only
+// waits, and every 50 ms takes the GIL to see whether a signal came: Ctrl-C
+// stops the workers and raises KeyboardInterrupt.
+template <class Work>
+std::optional<std::size_t> run_batch(std::size_t n, std::size_t threads, const Work& work) {
+  std::atomic<std::size_t> first_failure{n};
+  std::atomic<bool> cancelled{false};
+  const auto slice = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i % 64 == 0 && (cancelled.load(std::memory_order_relaxed) ||
+                          i > first_failure.load(std::memory_order_relaxed))) {
+        return;
+      }
+      if (!work(i)) {
+        std::size_t seen = first_failure.load();
+        while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+        }
+        return;
+      }
+    }
+  };
+  if (threads <= 1 && n < kItemsPerThread) {
+    py::gil_scoped_release unlocked;
+    slice(0, n);
+  } else {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t running = threads;
+    std::exception_ptr thrown;
+    bool interrupted = false;
+    {
+      py::gil_scoped_release unlocked;
+      std::vector<std::thread> workers;
+      workers.reserve(threads);
+      for (std::size_t t = 0; t < threads; ++t) {
+        const std::size_t begin = n / threads * t + std::min(t, n % threads);
+        const std::size_t end = begin + n / threads + (t < n % threads ? 1 : 0);
+        workers.emplace_back([&, begin, end] {
+          try {
+            slice(begin, end);
+          } catch (...) {
+            cancelled = true;
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!thrown) thrown = std::current_exception();
+          }
+          const std::lock_guard<std::mutex> lock(mutex);
+          if (--running == 0) finished.notify_one();
+        });
+      }
+      for (;;) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          if (finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; }))
+            break;
+        }
+        const py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() != 0) {
+          interrupted = true;
+          cancelled = true;
+          break;
+        }
+      }
+      for (std::thread& w : workers) w.join();
+    }
+    if (interrupted) throw py::error_already_set();
+    if (thrown) std::rethrow_exception(thrown);
+  }
+  if (first_failure.load() < n) return first_failure.load();
+  return std::nullopt;
+}
+
+// Raises the failure of item `index`, found again.
+template <class Ask>
+[[noreturn]] void raise_item(const Items& items, std::size_t index, const Ask& ask) {
+  try {
+    ask(items.texts[index]);
+  } catch (const stoich::error& e) {
+    raise_failure(stoich::report::failure_of(e, stoich::report::Field::formula), items.texts[index],
+                  false, index);
+  }
+  throw std::logic_error("an item failed once and not twice");
+}
 
 bool numpy_importable() {
   static const bool importable = [] {
@@ -494,10 +633,11 @@ bool numpy_importable() {
 }
 
 py::object molar_masses(const py::iterable& formulas, const std::string& weights,
-                        const std::string& errors, std::optional<bool> array) {
+                        const std::string& errors, std::optional<bool> array,
+                        std::optional<std::size_t> threads) {
   const WeightTable table = table_of(weights);
   const bool raise = raise_errors(errors);
-  const Items items = items_of(formulas);
+  const Items items = items_of(formulas, raise);
   const std::size_t n = items.texts.size();
   const bool as_array = array.value_or(numpy_importable());
   // Made only when asked for: even an empty array needs NumPy.
@@ -511,22 +651,20 @@ py::object molar_masses(const py::iterable& formulas, const std::string& weights
     list_values.resize(n);
     out = list_values.data();
   }
-  std::optional<BatchFailure> failed;
-  {
-    py::gil_scoped_release unlocked;
-    for (std::size_t i = 0; i < n; ++i) {
+  const auto mass = [table](std::string_view text) { return stoich::molar_mass(text, table); };
+  const auto failed = run_batch(n, thread_count(threads, n), [&](std::size_t i) {
+    if (!items.missing[i]) {
       try {
-        out[i] = stoich::molar_mass(items.texts[i], table);
-      } catch (const stoich::error& e) {
-        if (raise) {
-          failed = BatchFailure{i, stoich::report::failure_of(e, stoich::report::Field::formula)};
-          break;
-        }
-        out[i] = std::numeric_limits<double>::quiet_NaN();
+        out[i] = mass(items.texts[i]);
+        return true;
+      } catch (const stoich::error&) {
+        if (raise) return false;
       }
     }
-  }
-  if (failed) raise_failure(failed->failure, items.texts[failed->index], false, failed->index);
+    out[i] = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  });
+  if (failed) raise_item(items, *failed, mass);
   if (values) return std::move(*values);
   py::list result(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -536,27 +674,23 @@ py::object molar_masses(const py::iterable& formulas, const std::string& weights
 }
 
 py::list summaries(const py::iterable& formulas, const std::string& weights,
-                   const std::string& errors) {
+                   const std::string& errors, std::optional<std::size_t> threads) {
   const WeightTable table = table_of(weights);
   const bool raise = raise_errors(errors);
-  const Items items = items_of(formulas);
+  const Items items = items_of(formulas, raise);
   const std::size_t n = items.texts.size();
   std::vector<std::optional<stoich::FormulaSummary>> done(n);
-  std::optional<BatchFailure> failed;
-  {
-    py::gil_scoped_release unlocked;
-    for (std::size_t i = 0; i < n; ++i) {
-      try {
-        done[i] = stoich::summarize(items.texts[i], table);
-      } catch (const stoich::error& e) {
-        if (raise) {
-          failed = BatchFailure{i, stoich::report::failure_of(e, stoich::report::Field::formula)};
-          break;
-        }
-      }
+  const auto summary = [table](std::string_view text) { return stoich::summarize(text, table); };
+  const auto failed = run_batch(n, thread_count(threads, n), [&](std::size_t i) {
+    if (items.missing[i]) return true;
+    try {
+      done[i] = summary(items.texts[i]);
+    } catch (const stoich::error&) {
+      return !raise;
     }
-  }
-  if (failed) raise_failure(failed->failure, items.texts[failed->index], false, failed->index);
+    return true;
+  });
+  if (failed) raise_item(items, *failed, summary);
   const SummaryKeys keys;
   py::list result(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -937,23 +1071,10 @@ their atoms, their charge and their table are the same.)")
 
   m.def("molar_masses", &molar_masses, py::arg("formulas"), py::kw_only(),
         py::arg("weights") = "standard", py::arg("errors") = "raise", py::arg("array") = py::none(),
-        R"(The molar masses of formulas, g/mol: Formula(text).mass for each.
-
-`formulas` is any iterable of str. The work is done without the GIL.
-Returns a NumPy array of float64 where NumPy can be imported (array=None),
-or array=True, else a list of float (array=False). With errors="raise"
-the first formula that cannot be read raises ParseError, its index in
-`.index`; with errors="nan" it gives NaN instead.)");
+        py::arg("threads") = py::none(), "The values of stoichiometry.molar_masses.");
   m.def("summaries", &summaries, py::arg("formulas"), py::kw_only(),
         py::arg("weights") = "standard", py::arg("errors") = "raise",
-        R"(What stoich mass --json says of each formula, as a list of dicts.
-
-Each dict holds formula (Hill order), empirical, charge, molar_mass,
-molar_mass_uncertainty (None where none is known) and elements, a list of
-dicts of symbol, count, mass and percent. `formulas` is any iterable of
-str; the work is done without the GIL. With errors="raise" the first
-formula that cannot be read raises ParseError, its index in `.index`; with
-errors="nan" its place holds None.)");
+        py::arg("threads") = py::none(), "The values of stoichiometry.summaries.");
   m.def("empirical", &empirical, py::arg("shares"), py::arg("molar_mass"), py::arg("tolerance"),
         py::arg("limit"), py::arg("mass_tolerance"), py::arg("weights"));
   m.def("analysis", &analysis, py::arg("item"), py::arg("limit"), py::arg("weights"));

@@ -13,6 +13,7 @@
 #include <stoichiometry/empirical.h>
 #include <stoichiometry/error.h>
 #include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -239,6 +240,52 @@ Answer<CompositionView> composition(std::string_view text, const CompositionOpti
     }
     return v;
   });
+}
+
+Record FormulaEmpiricalView::record() const {
+  Record r;
+  r.add("empirical", empirical);
+  if (molecular) r.add("molecular", *molecular);
+  return r;
+}
+
+// The keys differ by rule: each says what its rule worked out.
+Record CompositionView::record() const {
+  Record r;
+  r.add("empirical", empirical);
+  r.add("multiplier", multiplier);
+  r.add("steps", rows(steps));
+  r.add("rule", rule);
+  r.add("notes", texts(notes));
+  if (rule.string() == "likelihood") {
+    List found = rows(candidates);
+    for (std::size_t row = 0; row < candidates.rows(); ++row) {
+      // Each candidate's deviations by symbol.
+      Record deviations;
+      for (std::size_t k = 0; k < deviation_symbols.size(); ++k) {
+        deviations.add(deviation_symbols[k], candidates.at(row, deviations_from + k));
+      }
+      Record with = found[row].record();
+      with.add("deviations", std::move(deviations));
+      found[row] = std::move(with);
+    }
+    r.add("candidates", std::move(found));
+    r.add("stretch", *stretch);
+    if (molecular) {
+      r.add("molecular", *molecular);
+      r.add("valence_rule", *valence_rule);
+    }
+  } else if (ratio_rule) {
+    if (molecular) r.add("molecular", *molecular);
+  } else if (!molecular) {
+    r.add("candidates", rows(candidates));
+  } else {
+    r.add("molecular", *molecular);
+    r.add("molecular_candidates", rows(candidates));
+    r.add("valence_rule", *valence_rule);
+    r.add("dropped", *dropped);
+  }
+  return r;
 }
 
 }  // namespace stoich::report

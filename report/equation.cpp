@@ -52,7 +52,7 @@ struct Amounts {
 
 Amounts read_amounts(std::string_view text, WeightTable weights, Place& place) {
   Amounts out;
-  for (const Word& w : words(text)) {
+  for (const Word& w : quantity_words(text, true)) {
     place.start = w.place;
     const std::size_t equals = w.text.find('=');
     std::string_view label;
@@ -390,7 +390,7 @@ Answer<YieldView> yield(std::string_view item, WeightTable weights) {
 }
 
 Answer<YieldView> yield(std::string_view item, const YieldOptions& options) {
-  const std::vector<Word> all = words(item);
+  const std::vector<Word> all = quantity_words(item, true);
   std::size_t first = all.size();
   while (first > 0 && is_amount(all[first - 1].text)) --first;
   Answer<YieldView> answer;

@@ -10,6 +10,7 @@
 #include <stoichiometry/exact.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/isotope_pattern.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -112,6 +113,41 @@ Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& o
     }
     return v;
   });
+}
+
+namespace {
+
+template <class View>
+Record species_record(const View& v) {
+  Record r;
+  r.add("formula", v.formula);
+  r.add("adduct", v.adduct);
+  r.add("ion", v.ion);
+  r.add("charge", v.charge);
+  r.add("mz", Cell::boolean(v.mz, v.mz ? "true" : "false"));
+  return r;
+}
+
+}  // namespace
+
+Record ExactView::record() const {
+  Record r = species_record(*this);
+  r.add("monoisotopic", monoisotopic);
+  r.add("nominal", nominal);
+  r.add("most_abundant", most_abundant);
+  r.add("most_abundant_percent", most_abundant_share);
+  return r;
+}
+
+Record IsotopesView::record() const {
+  Record r = species_record(*this);
+  r.add("coverage", coverage);
+  r.add("covered", covered);
+  r.add("isotopologues", isotopologues);
+  r.add("centroid", centroid);
+  r.add("centroid_value", centroid_value);
+  r.add("peaks", rows(peaks));
+  return r;
 }
 
 }  // namespace stoich::report

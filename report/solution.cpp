@@ -1,6 +1,6 @@
 // Views of a solution: what to weigh for a volume at a molarity, the
 // molarity of a mass in a volume, the volume of a mass at a molarity, and
-// dilutions.
+// dilutions, read from words and worked out by the library.
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/report.h>
+#include <stoichiometry/solution.h>
 
 #include "ask.h"
 
@@ -79,9 +80,27 @@ void check_volume(const Given& g) {
 
 }  // namespace
 
+std::vector<Word> quantity_words(std::string_view text, bool amounts_only) {
+  std::vector<Word> out;
+  for (const Word& w : words(text)) {
+    if (!out.empty()) {
+      Word& last = out.back();
+      const char end = last.text.back();
+      const std::string_view head = w.text.substr(0, w.text.find_first_of("@,"));
+      if (((end >= '0' && end <= '9') || end == '.') && is_unit(head) &&
+          (!amounts_only || last.text.find('=') != std::string_view::npos)) {
+        last.text = text.substr(last.offset, w.offset + w.text.size() - last.offset);
+        continue;
+      }
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
 Answer<SolutionView> solution(std::string_view item, WeightTable weights, bool sig_figs) {
   return ask<SolutionView>(Place{Field::solution}, [&] {
-    const std::vector<Word> all = words(item);
+    const std::vector<Word> all = quantity_words(item, false);
     if (all.size() < 3) refuse(errc::syntax, kSolutionUsage, characters(item));
     if (all.size() > 3)
       refuse(errc::syntax, "a fourth value: " + std::string(kSolutionUsage), all[3].place);
@@ -117,54 +136,46 @@ Answer<SolutionView> solution(std::string_view item, WeightTable weights, bool s
       if (*slot) refuse(errc::syntax, std::string(twice) + ": " + kSolutionUsage, g.offset);
       *slot = std::move(g);
     }
-    double moles = 0.0;
-    double litres = 0.0;
-    double mol_per_litre = 0.0;
     SolutionView v;
     int figures = 0;
+    std::optional<double> moles, litres, mol_per_litre;
     if (amount) {
       const Measure& m = amount->measure;
       moles = m.quantity == Quantity::moles ? m.value : m.value / molar;
       figures = least(figures, m.sig_figs);
     }
-    if (volume) figures = least(figures, volume->measure.sig_figs);
-    if (molarity) figures = least(figures, molarity->measure.sig_figs);
-    if (!sig_figs) figures = 0;
-    // No solution has no volume, whichever value is worked out from it.
-    if (volume) check_volume(*volume);
-    if (amount && volume) {
+    if (volume) {
+      figures = least(figures, volume->measure.sig_figs);
+      // No solution has no volume, whichever value is worked out from it.
+      check_volume(*volume);
       litres = volume->measure.value;
-      mol_per_litre = moles / litres;
-      v.found = "molarity";
-    } else if (amount) {
-      mol_per_litre = molarity->measure.value;
-      litres = moles / mol_per_litre;
-      v.found = "litres";
-    } else {
-      litres = volume->measure.value;
-      mol_per_litre = molarity->measure.value;
-      moles = litres * mol_per_litre;
-      v.found = "grams";
     }
-    const double grams = moles * molar;
+    if (molarity) {
+      figures = least(figures, molarity->measure.sig_figs);
+      mol_per_litre = molarity->measure.value;
+    }
+    if (!sig_figs) figures = 0;
+    v.found = !molarity ? "molarity" : !volume ? "litres" : "grams";
+    const Solution solved = solve_solution(moles, litres, mol_per_litre);
+    const double grams = solved.moles * molar;
     v.formula = Cell::text(std::string(all[0].text));
     v.molar_mass = Cell::fixed(molar, 3);
     v.grams = shown(grams, figures, std::nullopt, "g");
-    v.moles = shown(moles, figures, std::nullopt, "mol");
+    v.moles = shown(solved.moles, figures, std::nullopt, "mol");
     if (volume) {
-      v.litres =
-          shown(litres, figures, unit_scale(volume->measure.unit_text), volume->measure.unit_text);
+      v.litres = shown(solved.litres, figures, unit_scale(volume->measure.unit_text),
+                       volume->measure.unit_text);
     } else {
-      v.litres = shown(litres, figures, std::nullopt, "L");
+      v.litres = shown(solved.litres, figures, std::nullopt, "L");
     }
-    v.molarity = shown(mol_per_litre, figures, std::nullopt, "M");
+    v.molarity = shown(solved.molarity, figures, std::nullopt, "M");
     return v;
   });
 }
 
 Answer<SolutionView> dilution(std::string_view item, bool sig_figs) {
   return ask<SolutionView>(Place{Field::solution}, [&] {
-    const std::vector<Word> all = words(item);
+    const std::vector<Word> all = quantity_words(item, false);
     if (all.size() < 3) refuse(errc::syntax, kDilutionUsage, characters(item));
     if (all.size() > 3)
       refuse(errc::syntax, "a fourth value: " + std::string(kDilutionUsage), all[3].place);
@@ -185,44 +196,37 @@ Answer<SolutionView> dilution(std::string_view item, bool sig_figs) {
       figures = least(figures, g.back().measure.sig_figs);
     }
     if (!sig_figs) figures = 0;
-    double c1 = 0.0, v1 = 0.0, c2 = 0.0, v2 = 0.0;
     // The volume given sets the unit of both volumes.
     const Given* volume_given = nullptr;
     SolutionView v;
     v.dilution = true;
+    std::optional<double> c1, v1, c2, v2;
     if (pattern == "MMV") {
       c1 = g[0].measure.value, c2 = g[1].measure.value, v2 = g[2].measure.value;
-      v1 = c2 * v2 / c1;
       volume_given = &g[2];
       v.found = "stock_litres";
     } else if (pattern == "MVM") {
       c1 = g[0].measure.value, v1 = g[1].measure.value, c2 = g[2].measure.value;
-      v2 = c1 * v1 / c2;
       volume_given = &g[1];
       v.found = "final_litres";
     } else if (pattern == "MVV") {
       c1 = g[0].measure.value, v1 = g[1].measure.value, v2 = g[2].measure.value;
-      c2 = c1 * v1 / v2;
       volume_given = &g[2];
       v.found = "final_molarity";
     } else if (pattern == "VMV") {
       v1 = g[0].measure.value, c2 = g[1].measure.value, v2 = g[2].measure.value;
-      c1 = c2 * v2 / v1;
       volume_given = &g[2];
       v.found = "stock_molarity";
     } else {
       refuse(errc::syntax, kDilutionUsage, all[0].place);
     }
-    if (c2 > c1) {
-      refuse(errc::bad_value,
-             "the final molarity is above the stock's: a dilution can only lower it", std::nullopt);
-    }
+    const Dilution d = solve_dilution(c1, v1, c2, v2);
     const std::string& unit = volume_given->measure.unit_text;
     const std::optional<UnitScale> scale = unit_scale(unit);
-    v.stock_molarity = shown(c1, figures, std::nullopt, "M");
-    v.stock_litres = shown(v1, figures, scale, unit);
-    v.final_molarity = shown(c2, figures, std::nullopt, "M");
-    v.final_litres = shown(v2, figures, scale, unit);
+    v.stock_molarity = shown(d.stock_molarity, figures, std::nullopt, "M");
+    v.stock_litres = shown(d.stock_litres, figures, scale, unit);
+    v.final_molarity = shown(d.final_molarity, figures, std::nullopt, "M");
+    v.final_litres = shown(d.final_litres, figures, scale, unit);
     return v;
   });
 }

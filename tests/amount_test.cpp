@@ -64,6 +64,12 @@ TEST(ReadAmount, ReadsEveryKindInItsBaseUnit) {
        3},
       {"N2=500uL@300K,1.000bar", Unit::gas, 5e-4, "uL", 0, 300.0, 1e5, "", 3},
       {"N2=2L@300.0K,101325Pa", Unit::gas, 2.0, "L", 0, 300.0, 101325.0, "", 1},
+      // As textbooks type them: the point that makes a whole number's zeros
+      // count, and a blank between a number and its unit.
+      {"N2=280.g", Unit::grams, 280.0, "g", 0, 0, 0, "", 3},
+      {"O2=5 g", Unit::grams, 5.0, "g", 0, 0, 0, "", 1},
+      {"HCl=25.0 mL@0.200\tM", Unit::solution, 0.025, "mL", 0.2, 0, 0, "", 3},
+      {"N2=1.00 L@25.0 C,1.00 atm", Unit::gas, 1.0, "L", 0, 25.0 + 273.15, 101325.0, "", 3},
   };
   for (const Reading& c : cases) {
     SCOPED_TRACE(c.text);
@@ -159,6 +165,11 @@ TEST(ReadAmount, RefusesWithWhatAndWhere) {
       {"O2=1e400L@1M", "at position 4: a number too large or too small for a double",
        errc::bad_value},
       {"O2=1e308kg", "at position 4: a number too large for a double in kg", errc::bad_value},
+      {"O2=1,5g", "at position 5: a decimal comma: write 1.5"},
+      {"O2=12,25 g", "at position 6: a decimal comma: write 12.25"},
+      {"O2=1 lb",
+       "at position 6: an unknown unit \"lb\": write g, mg, ug, kg, mol, mmol, umol, or L, mL, "
+       "uL with '@'"},
   };
   for (const BadAmount& c : cases) {
     try {
@@ -190,8 +201,8 @@ TEST(SignificantFigures, CountTheDigitsAsWritten) {
   const struct {
     const char* number;
     int figures;
-  } cases[] = {{"10.0", 3}, {"0.050", 2}, {"10", 2},    {"100", 3},      {"2.5e-3", 2},
-               {"0", 1},    {"0.0", 1},   {"1.500", 4}, {"0.000120", 3}, {"6.02E23", 3}};
+  } cases[] = {{"10.0", 3}, {"0.050", 2}, {"10", 2},       {"100", 3},     {"2.5e-3", 2}, {"0", 1},
+               {"0.0", 1},  {"1.500", 4}, {"0.000120", 3}, {"6.02E23", 3}, {"280.", 3}};
   for (const auto& c : cases)
     EXPECT_EQ(stoich::significant_figures(c.number), c.figures) << c.number;
 }
@@ -202,16 +213,33 @@ TEST(SignificantFigures, PrintAValueToThem) {
     int figures;
     const char* text;
   } cases[] = {
-      {8.22441, 3, "8.22"}, {10.0, 3, "10.0"},
-      {0.045, 3, "0.0450"}, {2460.0, 3, "2.46e+03"},
-      {702.0, 3, "702"},    {9.996, 3, "10.0"},
-      {0.0, 3, "0"},        {1.234e-5, 3, "1.23e-05"},
-      {-1.5, 2, "-1.5"},    {0.000123, 3, "0.000123"},
-      {99.96, 3, "100"},    {999.6, 3, "1.00e+03"},
+      {8.22441, 3, "8.22"},
+      {10.0, 3, "10.0"},
+      {0.045, 3, "0.0450"},
+      {2460.0, 3, "2.46e3"},
+      {702.0, 3, "702"},
+      {9.996, 3, "10.0"},
+      {0.0, 3, "0"},
+      {1.234e-5, 3, "1.23e-5"},
+      {-1.5, 2, "-1.5"},
+      {0.000123, 3, "0.000123"},
+      {99.96, 3, "100."},
+      {999.6, 3, "1.00e3"},
+      // A whole number's zeros count with the point after them.
+      {500.0, 3, "500."},
+      {340.0, 3, "340."},
+      {10.0, 2, "10."},
+      {500.0, 1, "5e2"},
+      {-500.0, 2, "-5.0e2"},
+      {6.02214076e23, 3, "6.02e23"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(stoich::significant(c.value, c.figures), c.text) << c.value << " to " << c.figures;
   }
+  EXPECT_EQ(stoich::times_ten("5.00e2"), "5.00 \u00D7 10^2");
+  EXPECT_EQ(stoich::times_ten("-1.23e-5"), "-1.23 \u00D7 10^-5");
+  EXPECT_EQ(stoich::times_ten("500."), "500.");
+  EXPECT_EQ(stoich::times_ten("inf"), "inf");
 }
 
 }  // namespace

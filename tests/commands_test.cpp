@@ -50,7 +50,7 @@ TEST(JsonText, StringsAndNumbers) {
   cli::put_json_string("C6H12O6", out);
   cli::put_json_string("a\"b\\c\n\xC2\xB7", out);
   cli::put_json_string("\xFF", out);
-  EXPECT_EQ(out, "\"C6H12O6\"\"a\\\"b\\\\c\\n\xC2\xB7\"\"\xEF\xBF\xBD\"");
+  EXPECT_EQ(out, "\"C6H12O6\"\"a\\\"b\\\\c\\n\\u00b7\"\"\\ufffd\"");
   for (const double x : {0.0, -0.0, 294.0, 180.156, 1e22, 1e-7, 5e-324, 1.7976931348623157e308}) {
     char text[cli::kJsonNumberMax];
     const std::string written(text, cli::put_json_number(text, x));

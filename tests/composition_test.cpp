@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "an isotope label \"[13C]\": a share names an element, as C=40.0"},
                       BadText{"C=-4", 2, "an unexpected '-' where a number begins"},
                       BadText{"C=.5", 2, "an unexpected '.' where a number begins"},
-                      BadText{"C=5.", 3, "a decimal point with no digit after it"},
+                      BadText{"C=5,5", 3, "a decimal comma: write 5.5"},
                       BadText{"C=5e", 3, "an exponent with no digits"},
                       BadText{"C=1e99999", 3, "an exponent too large"},
                       BadText{"C=1e400", 2, "a number too large or too small for a double"},

@@ -292,7 +292,7 @@ TEST(Equations, YieldJsonGivesEveryAmount) {
 }
 
 TEST(Equations, MalformedAmountOperandsAreUsageErrors) {
-  for (const char* amount : {"O2=1lb", "O2=1", "O2=x1g", "O2=1.g", "O2=1Mol", "O2=1G"}) {
+  for (const char* amount : {"O2=1lb", "O2=1", "O2=x1g", "O2=1,5g", "O2=1Mol", "O2=1G"}) {
     const Outcome o = run({"yield", "H2 + O2 -> H2O", "H2=1mol", amount});
     EXPECT_EQ(o.status, 2) << amount;
     EXPECT_EQ(o.out, "") << amount;

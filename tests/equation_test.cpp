@@ -429,15 +429,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadEquation{"NoNumber", "O2=g", "at position 4: an unexpected 'g' where a number begins"},
         BadEquation{"Negative", "O2=-1g",
                     "at position 4: a negative amount: amounts are 0 or more"},
-        BadEquation{"BarePoint", "O2=1.g", "at position 5: a decimal point with no digit after it"},
+        BadEquation{"DecimalComma", "O2=1,5g", "at position 5: a decimal comma: write 1.5"},
         BadEquation{"BareExponent", "O2=1eg",
                     "at position 5: an exponent with no "
                     "digits"},
         BadEquation{"NoUnit", "O2=1",
                     "at position 5: a missing unit: write g, mg, ug, kg, mol, mmol, umol, or L, "
                     "mL, uL with '@' after the number"},
-        BadEquation{"UnknownUnit", "O2=1 kg",
-                    "at position 5: an unknown unit \" kg\": write g, mg, ug, kg, mol, mmol, "
+        BadEquation{"UnknownUnit", "O2=1 lb",
+                    "at position 6: an unknown unit \"lb\": write g, mg, ug, kg, mol, mmol, "
                     "umol, or L, mL, uL with '@'"},
         BadEquation{"TooLarge", "O2=1e400mol",
                     "at position 4: a number too large or too small for a double", errc::bad_value},

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"JsonPositionCountsCharacters",
              {"mass", "--json", "C₆H₁₂O₆)"},
              "",
-             "{\"input\":\"C₆H₁₂O₆)\",\"error\":{\"message\":\"a ')' with no group open\","
+             "{\"input\":\"C\\u2086H\\u2081\\u2082O\\u2086)\",\"error\":{\"message\":\"a ')' with no group open\","
              "\"position\":8}}\n",
              "stoich: error: at position 8: a ')' with no group open\n  C₆H₁₂O₆)\n         ^\n",
              1},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EquationFaultInCharacters",
              {"balance", "--json", "H₂ + O₂ → H₂Xx"},
              "",
-             "{\"input\":\"H₂ + O₂ → H₂Xx\",\"error\":{\"message\":\"unknown element symbol "
+             "{\"input\":\"H\\u2082 + O\\u2082 \\u2192 H\\u2082Xx\",\"error\":{\"message\":\"unknown element symbol "
              "\\\"Xx\\\"\",\"position\":13,\"kind\":\"syntax\",\"species\":[]}}\n",
              "stoich: error: at position 13: unknown element symbol \"Xx\"\n  H₂ + O₂ → H₂Xx\n"
              "              ^\n",
@@ -261,6 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
              "molarity: 0.0400517 M\n",
              "",
              0},
+        // JSON is ASCII whatever --unicode says: formulas, ions and equations
+        // in the readers' ASCII notation, the input and messages escaped.
+        Case{"BalanceJsonInAscii",
+             {"balance", "--json", "--unicode", "Fe³⁺ + e⁻ ⟶ Fe²⁺", "N₂ + H₂ ⇌ NH₃"},
+             "",
+             "{\"input\":\"Fe\\u00b3\\u207a + e\\u207b \\u27f6 Fe\\u00b2\\u207a\","
+             "\"equation\":\"Fe^3+ + e^- -> Fe^2+\","
+             "\"species\":[\"Fe^3+\",\"e^-\",\"Fe^2+\"],\"coefficients\":[1,1,1]}\n"
+             "{\"input\":\"N\\u2082 + H\\u2082 \\u21cc NH\\u2083\",\"equation\":\"N2 + 3 H2 <=> 2 NH3\","
+             "\"species\":[\"N2\",\"H2\",\"NH3\"],\"coefficients\":[1,3,2]}\n",
+             "",
+             0},
+        Case{"SolutionJsonInAscii",
+             {"solution", "--json", "CuSO₄·5H₂O", "1g", "100mL"},
+             "",
+             "{\"input\":\"CuSO\\u2084\\u00b75H\\u2082O 1g 100mL\",\"weights\":\"standard\","
+             "\"formula\":\"CuSO4.5H2O\",\"molar_mass\":249.67700000000002,\"grams\":0.9999999999999999,"
+             "\"moles\":0.004005174685693916,\"litres\":0.1,\"molarity\":0.04005174685693916,"
+             "\"found\":\"molarity\"}\n",
+             "",
+             0},
+        // A message that quotes the item escapes it, rather than respelling it.
+        Case{"ErrorJsonInAscii",
+             {"mass", "--json", "H₂Ö"},
+             "",
+             "{\"input\":\"H\\u2082\\u00d6\",\"error\":{\"message\":\"an unexpected '\\u00d6' (U+00D6)\","
+             "\"position\":3}}\n",
+             "stoich: error: at position 3: an unexpected 'Ö' (U+00D6)\n  H₂Ö\n    ^\n",
+             1},
         // Messages keep the item as typed.
         Case{"ErrorsKeepTheItem",
              {"mass", "--unicode", "Fe3+"},

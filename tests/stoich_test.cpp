@@ -1,5 +1,6 @@
 // The calculator as a process: its standard output, standard error and exit
 // status for each command line, byte for byte.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -663,6 +664,73 @@ TEST(Stoich, ALineTooLongIsRefusedAndTheRestAnswered) {
     EXPECT_EQ(lines[3], refused) << sub;
     EXPECT_EQ(lines[2].find(R"("error")"), std::string::npos) << sub;
   }
+}
+
+// A line whose answer needs more memory than there is is that line's error:
+// the answers before it are written, and those after it too.
+TEST(Stoich, ALineOutOfMemoryIsItsError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a limit of address space";
+#else
+  const auto run_limited = [](const std::vector<std::string>& args) {
+    char in_name[] = "/tmp/stoich_test_oom_XXXXXX";
+    const int in_fd = mkstemp(in_name);
+    const std::string input = "H2O\nW1000\nNaCl\n";
+    EXPECT_EQ(write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(in_fd, 0, SEEK_SET);
+    unlink(in_name);
+    int out[2];
+    int err[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    std::vector<std::string> store{STOICH_EXE};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const rlimit limit{100u << 20, 100u << 20};
+      setrlimit(RLIMIT_AS, &limit);
+      dup2(in_fd, STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      close(out[0]);
+      close(err[0]);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in_fd);
+    close(out[1]);
+    close(err[1]);
+    Outcome o;
+    o.out = read_all(out[0]);
+    o.err = read_all(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return o;
+  };
+  const std::string message = "out of memory: the answer is too large";
+  const Outcome json = run_limited({"isotopes", "--json", "-"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, "stoich: error: line 2: " + message + "\n");
+  std::vector<std::string> lines;
+  std::istringstream stream(json.out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << json.out;
+  EXPECT_EQ(lines[0].rfind(R"({"input":"H2O","weights":"standard","formula":"H2O",)", 0), 0u);
+  EXPECT_EQ(lines[1], R"({"input":"W1000","error":{"message":")" + message + R"(","position":null}})");
+  EXPECT_EQ(lines[2].rfind(R"({"input":"NaCl","weights":"standard","formula":"ClNa",)", 0), 0u);
+
+  const Outcome text = run_limited({"isotopes", "-"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.err, json.err);
+  EXPECT_EQ(text.out.rfind("H2O: ", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("\n\nClNa (NaCl): "), std::string::npos) << text.out;
+#endif
 }
 
 TEST(Stoich, AFullDiskIsAnError) {

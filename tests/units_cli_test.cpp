@@ -207,9 +207,59 @@ INSTANTIATE_TEST_SUITE_P(
              {"solution", "--dilute", "--sig-figs", "12.0M", "0.500M", "250mL"},
              "",
              "stock: 12.0 M, 10.4 mL\n"
-             "final: 0.500 M, 250 mL\n",
+             "final: 0.500 M, 250. mL\n",
              "",
              0},
+        // As textbooks type them: a blank before the unit, in an operand or as
+        // one of its own; operands with blanks around; a point that makes a
+        // whole number's zeros count, in and out.
+        Case{"TextbookTypingSolution",
+             {"solution", "--sig-figs", " NaCl", "5.844 g", "0.200", "M "},
+             "",
+             "NaCl: 58.440 g/mol\n"
+             "mass: 5.84 g\n"
+             "moles: 0.100 mol\n"
+             "volume: 0.500 L\n"
+             "molarity: 0.200 M\n",
+             "",
+             0},
+        Case{"TextbookTypingYield",
+             {"yield", "--sig-figs", " N2 + 3 H2 -> 2 NH3", "N2=280.", "g"},
+             "",
+             "N2 + 3 H2 -> 2 NH3\n"
+             "extent: 10.0 mol\n"
+             "limiting: N2\n"
+             "species  coefficient       role  given/mol  moles  grams\n"
+             "N2                 1   limiting       10.0      0      0\n"
+             "H2                 3  not given          -   30.0   60.4\n"
+             "NH3                2    product          -   20.0   340.\n",
+             "",
+             0},
+        // A coefficient before a symbol that is also a unit stays a coefficient.
+        Case{"CoefficientBeforeKelvin",
+             {"yield", "--sig-figs", "2 K + Cl2 -> 2 KCl", "K=3.910 g"},
+             "",
+             "2 K + Cl2 -> 2 KCl\n"
+             "extent: 0.05000 mol\n"
+             "limiting: K\n"
+             "species  coefficient       role  given/mol    moles  grams\n"
+             "K                  2   limiting     0.1000        0      0\n"
+             "Cl2                1  not given          -  0.05000  3.545\n"
+             "KCl                2    product          -   0.1000  7.455\n",
+             "",
+             0},
+        Case{"ByteOrderMark",
+             {"solution", "-"},
+             "\xEF\xBB\xBFNaCl 0.200 M 500 mL\nNaCl 1,5g 0.200M\n",
+             "NaCl: 58.440 g/mol\n"
+             "mass: 5.844 g\n"
+             "moles: 0.1 mol\n"
+             "volume: 500 mL\n"
+             "molarity: 0.2 M\n",
+             "stoich: error: line 2: at position 7: a decimal comma: write 1.5\n"
+             "  NaCl 1,5g 0.200M\n"
+             "        ^\n",
+             1},
         Case{"SolutionJson",
              {"solution", "--json", "-"},
              "NaCl 0.200M 500mL\nKBr 66.0g\n",

@@ -115,6 +115,10 @@ struct UnitScale {
 };
 std::optional<UnitScale> unit_scale(std::string_view name);
 
+// Whether `name` is a unit of any kind above, of temperature and pressure
+// too ("g", "M", "K", "atm").
+bool is_unit(std::string_view name);
+
 // A value in base units (g, mol, L, mol/L) in the unit `scale` is of.
 double in_unit(double base, const UnitScale& scale);
 

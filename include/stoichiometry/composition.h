@@ -5,7 +5,8 @@
 //
 // An item is an element symbol, "=", and a number: digits, optionally a point
 // and more digits, optionally an exponent (e or E, an optional sign, digits):
-// "40", "6.71", "1.5e-3". No sign, no blanks inside an item. Items are
+// "40", "6.71", "1.5e-3", and "40." (a point may end the digits). No sign,
+// no blanks inside an item. Items are
 // separated by blanks (spaces or tabs). Each symbol may appear once.
 //
 // Text is UTF-8, its positions counted in characters as notation.h says;

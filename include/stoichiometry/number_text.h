@@ -5,6 +5,7 @@
 // decimal point, no digit grouping. The calculator and the page both print
 // through these, so that they show the same bytes.
 #include <string>
+#include <string_view>
 
 namespace stoich {
 
@@ -31,9 +32,15 @@ std::string general6(double x);
 
 // x to `figures` significant figures (1 to 17), as courses teach them:
 // positional with the trailing zeros that count ("8.22", "10.0", "0.0450"),
-// in scientific notation where a positional text would need zeros that do
-// not ("2.46e+03" for 2460 to 3 figures). 0 is "0", inf and nan as general6.
+// a whole number whose last zeros count with its point ("500." for 500 to 3
+// figures), in scientific notation where a positional text would need zeros
+// that do not ("2.46e3" for 2460 to 3 figures, "1.23e-5"). 0 is "0", inf and
+// nan as general6.
 std::string significant(double x, int figures);
+
+// A number of significant() with its exponent as printed books write it:
+// "2.46e3" becomes "2.46 × 10^3"; any other text is kept.
+std::string times_ten(std::string_view text);
 
 }  // namespace stoich
 

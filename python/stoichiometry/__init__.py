@@ -38,7 +38,7 @@ from ._types import (
     YieldRow,
 )
 from . import _core
-from ._core import Formula, molar_masses, summaries
+from ._core import Formula
 
 #: The version of the library, as its CMake project states it.
 __version__ = _core.__version__
@@ -109,6 +109,57 @@ def _positive(name: str, value: Optional[float]) -> Optional[float]:
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a number, not {type(value).__name__}")
     return float(value)
+
+
+def molar_masses(
+    formulas: Iterable[str],
+    *,
+    weights: str = "standard",
+    errors: str = "raise",
+    array: Optional[bool] = None,
+    threads: Optional[int] = None,
+):
+    """The molar masses of formulas, g/mol: Formula(text).mass for each.
+
+    `formulas` is any iterable of str (a list, a NumPy array, a pandas
+    Series), each trimmed of blanks as stoich trims a line. Returns a NumPy
+    array of float64 where NumPy can be imported (array=None), or
+    array=True, else a list of float (array=False), in the order of
+    `formulas`.
+
+    With errors="raise" the first formula that cannot be read raises
+    ParseError, its index in `.index`, and an item that is not a str raises
+    TypeError; with errors="nan" each of them gives NaN: also None, NaN,
+    pd.NA and a str that is not text (a lone surrogate).
+
+    The work is done without the GIL, on `threads` threads (None: every
+    core, for a batch large enough to gain from them); Ctrl-C stops it.
+    """
+    return _core.molar_masses(formulas, weights=weights, errors=errors, array=array, threads=_threads(threads))
+
+
+def summaries(
+    formulas: Iterable[str], *, weights: str = "standard", errors: str = "raise", threads: Optional[int] = None
+) -> list:
+    """What stoich mass --json says of each formula, as a list of dicts.
+
+    Each dict holds formula (Hill order), empirical, charge, molar_mass,
+    molar_mass_uncertainty (None where none is known) and elements, a list
+    of dicts of symbol, count, mass and percent. `formulas` and `threads`
+    are as for molar_masses. With errors="raise" the first formula that
+    cannot be read raises ParseError, its index in `.index`; with
+    errors="nan" its place holds None, as does that of an item that is
+    missing or not text.
+    """
+    return _core.summaries(formulas, weights=weights, errors=errors, threads=_threads(threads))
+
+
+def _threads(threads: Optional[int]) -> Optional[int]:
+    if threads is None:
+        return None
+    if isinstance(threads, bool) or not isinstance(threads, numbers.Integral) or threads < 1:
+        raise ValueError(f"threads must be a whole number from 1 on, not {threads!r}")
+    return int(threads)
 
 
 def _step(row: dict) -> Step:

@@ -319,12 +319,17 @@ def molar_masses(
     weights: Weights = "standard",
     errors: Errors = "raise",
     array: Optional[bool] = None,
+    threads: Optional[int] = None,
 ) -> Any:
     """The molar masses of formulas, g/mol: a NumPy float64 array where
     NumPy imports (or array=True), else a list of float."""
 
 def summaries(
-    formulas: Iterable[str], *, weights: Weights = "standard", errors: Errors = "raise"
+    formulas: Iterable[str],
+    *,
+    weights: Weights = "standard",
+    errors: Errors = "raise",
+    threads: Optional[int] = None,
 ) -> List[Optional[Dict[str, Any]]]:
     """What stoich mass --json says of each formula, as dicts."""
 

@@ -46,6 +46,27 @@ class StoichiometryError(ValueError):
         #: For a batch, the index of the item at fault.
         self.index = index
 
+    # Pickled with its fields, so that it crosses to and from worker
+    # processes (multiprocessing, concurrent.futures) as it was raised.
+    def __reduce__(self):
+        fields = {
+            "code": self.code,
+            "reason": self.reason,
+            "offset": self.offset,
+            "text": self.text,
+            "species": self.species,
+            "kind": self.kind,
+            "field": self.field,
+            "index": self.index,
+        }
+        return (_restore, (type(self), str(self), fields, self.__dict__.copy()))
+
+
+def _restore(cls, message, fields, state):
+    error = cls(message, **fields)
+    error.__dict__.update(state)
+    return error
+
 
 class ParseError(StoichiometryError):
     """Text that cannot be read, or a value that cannot be taken."""

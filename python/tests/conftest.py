@@ -67,6 +67,18 @@ def bits(value):
     return (type(value).__name__, value)
 
 
+def json_spelling(value):
+    """`value` with its formulas and equations spelled as stoich's JSON,
+    which is ASCII, spells them: the dot ".", the arrows "->" and "<=>"."""
+    if isinstance(value, str):
+        return value.replace("\u00b7", ".").replace("\u2192", "->").replace("\u21cc", "<=>")
+    if isinstance(value, dict):
+        return {k: json_spelling(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return [json_spelling(v) for v in value]
+    return value
+
+
 def assert_same(actual, expected):
     assert bits(actual) == bits(expected), f"{actual!r} != {expected!r}"
 

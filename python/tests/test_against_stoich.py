@@ -4,7 +4,7 @@ every double to the bit, as stoich --json writes them."""
 import pytest
 
 import stoichiometry as st
-from conftest import as_json, assert_same, stoich_json
+from conftest import as_json, assert_same, json_spelling, stoich_json
 
 FORMULAS = [
     "C6H12O6",
@@ -68,7 +68,7 @@ EQUATIONS = [
 
 def test_balance_as_stoich_balance():
     for equation, e in zip(EQUATIONS, stoich_json("balance", EQUATIONS)):
-        assert_same(st.balance(equation)._asdict(), without_input(e))
+        assert_same(json_spelling(st.balance(equation)._asdict()), without_input(e))
 
 
 # equation, amounts, the options of yields as stoich yield's
@@ -162,7 +162,7 @@ DILUTIONS = ["12.0M 0.500M 250mL", "12.0M 10.4mL 0.500M", "12.0M 10.4mL 250mL", 
 @pytest.mark.parametrize("weights", ["standard", "original"])
 def test_solutions_as_stoich_solution(weights):
     for item, e in zip(SOLUTIONS, stoich_json("solution", SOLUTIONS, "--weights", weights)):
-        assert_same(st.solution(item, weights=weights)._asdict(), without_input(e))
+        assert_same(json_spelling(st.solution(item, weights=weights)._asdict()), without_input(e))
     for item, e in zip(DILUTIONS, stoich_json("solution", DILUTIONS, "--dilute")):
         assert_same(st.dilution(item)._asdict(), without_input(e))
 

@@ -1,18 +1,24 @@
-"""The README's Python example, run as a notebook runs it: each >>> line
-in turn, its output as shown."""
+"""The Python examples of the README and of docs/, run as a notebook runs
+them: each >>> line in turn, its output as shown."""
 
 import doctest
 import pathlib
 import re
 
-README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+PAGES = [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
 
 
 def test_readme_python_examples():
-    blocks = re.findall(r"^```pycon\n(.*?)^```$", README.read_text(encoding="utf-8"), re.S | re.M)
-    assert blocks, "README.md has no ```pycon example"
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     parser = doctest.DocTestParser()
-    for i, block in enumerate(blocks):
-        runner.run(parser.get_doctest(block, {}, f"README.md example {i + 1}", str(README), 0))
+    pages = set()
+    for page in PAGES:
+        blocks = re.findall(r"^```pycon\n(.*?)^```$", page.read_text(encoding="utf-8"), re.S | re.M)
+        for i, block in enumerate(blocks):
+            pages.add(page.name)
+            name = f"{page.relative_to(ROOT)} example {i + 1}"
+            runner.run(parser.get_doctest(block, {}, name, str(page), 0))
+    # The front page's example and the module's own page must both be run.
+    assert {"README.md", "python.md"} <= pages, pages
     assert runner.summarize(verbose=False).failed == 0

@@ -6,7 +6,7 @@
 //   CHROMIUM     the browser (default: chromium on PATH, else /usr/bin/chromium)
 //   SCREENSHOTS  where the screenshots go (default: SITE/../screenshots)
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -112,11 +112,15 @@ export const settled = (page) =>
 
 export const shot = (name) => path.join(shots, name);
 
-// What stoich prints for `command`, as the README's console examples show it
-// (ctest's Readme.Examples runs each and holds it to them byte for byte):
-// the lines after "$ command" up to the next command or the end of its block.
+// What stoich prints for `command`, as the console examples of the README and
+// of docs/ show it (ctest's Examples.* run each and hold it to them byte for
+// byte): the lines after "$ command" up to the next command or the end of its
+// block.
+const root = path.join(here, '..', '..');
+const pages = ['README.md', ...readdirSync(path.join(root, 'docs')).filter((name) => name.endsWith('.md'))
+  .sort().map((name) => path.join('docs', name))];
 export function stoichPrints(command) {
-  const lines = readFileSync(path.join(here, '..', '..', 'README.md'), 'utf8').split('\n');
+  const lines = pages.flatMap((page) => readFileSync(path.join(root, page), 'utf8').split('\n'));
   let inBlock = false;
   for (let i = 0; i < lines.length; i += 1) {
     if (!inBlock) {
@@ -131,7 +135,7 @@ export function stoichPrints(command) {
       return out;
     }
   }
-  throw new Error(`the README shows no example "$ ${command}"`);
+  throw new Error(`no page of the documentation shows an example "$ ${command}"`);
 }
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'),

@@ -27,6 +27,10 @@
 
 namespace stoich::report {
 
+// What each view says, as faces render it generically (record.h). A view's
+// record may refer to the view's texts: it is used while the view is.
+class Record;
+
 // What a cell's value is, for JSON and charts.
 enum class Kind : unsigned char { null, boolean, integer, count, number, text };
 
@@ -295,6 +299,8 @@ struct CompositionView {
   // total away from 100 by more than the shares' written precision allows
   // ("note: the shares add up to 104.2, not 100: taken as proportions").
   std::vector<std::string> notes;
+
+  Record record() const;
 };
 
 // Failures are of Field::shares, or with a molar mass, where the search for
@@ -306,6 +312,8 @@ Answer<CompositionView> composition(std::string_view shares, const CompositionOp
 struct FormulaEmpiricalView {
   Cell empirical;
   std::optional<Cell> molecular;  // with a molar mass
+
+  Record record() const;
 };
 
 Answer<FormulaEmpiricalView> formula_empirical(std::string_view formula,
@@ -460,6 +468,8 @@ struct ExactView {
   Cell nominal;              // the sum of their mass numbers, a count
   Cell most_abundant;        // the most abundant isotopologue's mass
   Cell most_abundant_share;  // its probability, percent
+
+  Record record() const;
 };
 
 // `adduct` empty: none. A failure of the adduct is of Field::adduct, with its
@@ -495,6 +505,8 @@ struct IsotopesView {
   // (headed "abundance", 4 decimals), relative (percent of the largest, 2
   // decimals): one row a peak, by mass.
   Table peaks;
+
+  Record record() const;
 };
 
 Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& options,
@@ -546,6 +558,11 @@ struct Word {
   std::size_t place = 0;  // in characters, as failures count them
 };
 std::vector<Word> words(std::string_view text);
+// The words of a text with a number and the unit after a blank made one word,
+// as textbooks write them ("0.200 M", "NH3=10.0 g"); with `amounts_only` only
+// a number of an amount (a word with '=') takes its unit, so that a
+// coefficient and a species ("2 K") stay apart.
+std::vector<Word> quantity_words(std::string_view text, bool amounts_only);
 // Whether a word is an amount (SPECIES=AMOUNT) rather than a piece of an
 // equation: after its "=" there is no capital or bracket.
 bool is_amount(std::string_view word);

@@ -1,0 +1,31 @@
+#ifndef STOICH_CLI_STRUCTURES_H
+#define STOICH_CLI_STRUCTURES_H
+
+// How the subcommands that weigh one compound (mass, exact, isotopes) read
+// their items: as formulas, or with --smiles as structures, whose formula
+// is then weighed. The answer names what was read: "C2H6O (CCO): ..." in
+// the text, "read_as": "smiles" in JSON.
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "command.h"
+#include "weights_option.h"
+
+namespace cli {
+
+struct Reading {
+  bool smiles = false;
+};
+
+std::shared_ptr<const Reading> add_reading_options(CLI::App& app);
+
+// `command`, answering items read as `reading` says. With `note_smiles`, a
+// formula that reads otherwise as SMILES ("CCO", "CC(=O)O") gets a note
+// naming that reading ("note" in JSON).
+Command reading_items(Command command, std::shared_ptr<const Reading> reading,
+                      std::shared_ptr<const WeightsChoice> weights, bool unicode, bool note_smiles);
+
+}  // namespace cli
+
+#endif  // STOICH_CLI_STRUCTURES_H

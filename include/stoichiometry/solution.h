@@ -1,0 +1,41 @@
+#ifndef STOICHIOMETRY_SOLUTION_H
+#define STOICHIOMETRY_SOLUTION_H
+
+// Solutions and dilutions: the missing one of a solution's moles, volume
+// and molarity (n = cV), and of a dilution's stock molarity and volume and
+// final molarity and volume (c1 V1 = c2 V2). Values in mol, L and mol/L.
+//
+// Errors: stoich::input_error with errc::bad_value and no offset, for a
+// volume or a molarity of 0 that would be divided by, and for a dilution
+// whose final molarity is above the stock's; std::invalid_argument where the
+// number of values given is not the one that leaves exactly one unknown.
+#include <optional>
+
+namespace stoich {
+
+struct Solution {
+  double moles = 0.0;
+  double litres = 0.0;
+  double molarity = 0.0;
+};
+
+// Two of moles, litres and molarity given, the third worked out. A volume
+// given as 0 is refused whichever value is worked out from it: no solution
+// has none.
+Solution solve_solution(std::optional<double> moles, std::optional<double> litres,
+                        std::optional<double> molarity);
+
+struct Dilution {
+  double stock_molarity = 0.0;
+  double stock_litres = 0.0;
+  double final_molarity = 0.0;
+  double final_litres = 0.0;
+};
+
+// Three of the four given, the fourth worked out from c1 V1 = c2 V2.
+Dilution solve_dilution(std::optional<double> stock_molarity, std::optional<double> stock_litres,
+                        std::optional<double> final_molarity, std::optional<double> final_litres);
+
+}  // namespace stoich
+
+#endif  // STOICHIOMETRY_SOLUTION_H

@@ -1,0 +1,84 @@
+// Solutions and dilutions worked out from what is given: each unknown by the
+// one formula a textbook uses, so that the doubles are those of the
+// arithmetic written out.
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+
+#include <stoichiometry/error.h>
+#include <stoichiometry/solution.h>
+
+#include "refuse.h"
+
+namespace stoich {
+
+namespace {
+
+void check_positive(double value, const char* what) {
+  if (!(value > 0.0)) detail::refuse(errc::bad_value, what);
+}
+
+int count(std::initializer_list<bool> given) {
+  int n = 0;
+  for (const bool g : given) n += g ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+Solution solve_solution(std::optional<double> moles, std::optional<double> litres,
+                        std::optional<double> molarity) {
+  if (count({moles.has_value(), litres.has_value(), molarity.has_value()}) != 2) {
+    throw std::invalid_argument("solve_solution: give two of moles, litres and molarity");
+  }
+  if (litres) check_positive(*litres, "a volume of 0");
+  Solution s;
+  if (moles && litres) {
+    s.moles = *moles;
+    s.litres = *litres;
+    s.molarity = *moles / *litres;
+  } else if (moles) {
+    check_positive(*molarity, "a molarity of 0");
+    s.moles = *moles;
+    s.molarity = *molarity;
+    s.litres = *moles / *molarity;
+  } else {
+    s.litres = *litres;
+    s.molarity = *molarity;
+    s.moles = *litres * *molarity;
+  }
+  return s;
+}
+
+Dilution solve_dilution(std::optional<double> c1, std::optional<double> v1,
+                        std::optional<double> c2, std::optional<double> v2) {
+  if (count({c1.has_value(), v1.has_value(), c2.has_value(), v2.has_value()}) != 3) {
+    throw std::invalid_argument("solve_dilution: give three of the four values");
+  }
+  for (const std::optional<double>& v : {v1, v2}) {
+    if (v) check_positive(*v, "a volume of 0");
+  }
+  Dilution d;
+  if (!v1) {
+    check_positive(*c1, "a molarity of 0");
+    d.stock_litres = *c2 * *v2 / *c1;
+  } else if (!v2) {
+    check_positive(*c2, "a molarity of 0");
+    d.final_litres = *c1 * *v1 / *c2;
+  } else if (!c2) {
+    d.final_molarity = *c1 * *v1 / *v2;
+  } else {
+    d.stock_molarity = *c2 * *v2 / *v1;
+  }
+  if (c1) d.stock_molarity = *c1;
+  if (v1) d.stock_litres = *v1;
+  if (c2) d.final_molarity = *c2;
+  if (v2) d.final_litres = *v2;
+  if (d.final_molarity > d.stock_molarity) {
+    detail::refuse(errc::bad_value,
+                   "the final molarity is above the stock's: a dilution can only lower it");
+  }
+  return d;
+}
+
+}  // namespace stoich

@@ -1,0 +1,300 @@
+// Records, and records as JSON.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
+
+namespace stoich::report {
+
+Record& Record::add(std::string key, Value value) {
+  keys_.push_back(std::move(key));
+  values_.push_back(std::move(value));
+  return *this;
+}
+
+const Value* Record::find(std::string_view key) const noexcept {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == key) return &values_[i];
+  }
+  return nullptr;
+}
+
+List texts(const std::vector<std::string>& texts) {
+  List out;
+  out.reserve(texts.size());
+  for (const std::string& t : texts) out.emplace_back(Cell::text(t));
+  return out;
+}
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_escape(std::uint32_t unit, std::string& out) {
+  char e[6] = {'\\',
+               'u',
+               kHex[(unit >> 12) & 0xF],
+               kHex[(unit >> 8) & 0xF],
+               kHex[(unit >> 4) & 0xF],
+               kHex[unit & 0xF]};
+  out.append(e, sizeof e);
+}
+
+// The code point of the UTF-8 sequence at text[i], its length in `length`;
+// a byte that begins no well-formed sequence is U+FFFD of length 1.
+std::uint32_t decode(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  length = 1;
+  std::size_t n = 0;
+  std::uint32_t cp = 0;
+  std::uint32_t least = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 1, cp = b & 0x1Fu, least = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 2, cp = b & 0x0Fu, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 3, cp = b & 0x07u, least = 0x10000;
+  } else {
+    return 0xFFFD;
+  }
+  if (text.size() - i <= n) return 0xFFFD;
+  for (std::size_t k = 1; k <= n; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0xFFFD;
+    cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  length = n + 1;
+  return cp;
+}
+
+// The digits of x's shortest round-trip text, without leading or trailing
+// zeros, and the power of ten of the last one: x = digits * 10^exponent.
+// x is finite and not 0.
+int shortest_digits(double x, char* digits, int& exponent) {
+  char text[40];
+#if defined(__cpp_lib_to_chars) && !defined(STOICHIOMETRY_PORTABLE_NUMBER_TEXT)
+  const char* const end =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
+#else
+  const std::string s = stoich::shortest(x);
+  std::memcpy(text, s.data(), s.size());
+  const char* const end = text + s.size();
+#endif
+  int k = 0;
+  int after_point = 0;
+  bool point = false;
+  const char* p = text;
+  if (*p == '-') ++p;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (k == 0 && *p == '0') {
+      if (point) ++after_point;
+      continue;
+    }
+    digits[k++] = *p;
+    if (point) ++after_point;
+  }
+  int e = 0;
+  if (p != end) {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    for (; p != end; ++p) e = e * 10 + (*p - '0');
+    if (negative) e = -e;
+  }
+  e -= after_point;
+  while (k > 1 && digits[k - 1] == '0') --k, ++e;
+  exponent = e;
+  return k;
+}
+
+}  // namespace
+
+void append_json_string(std::string_view text, std::string& out) {
+  out += '"';
+  std::size_t plain = 0;  // the start of the run of bytes written as they are
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    out.append(text, plain, i - plain);
+    std::size_t length = 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x80) {
+          append_escape(c, out);
+        } else {
+          const std::uint32_t cp = decode(text, i, length);
+          if (cp < 0x10000) {
+            append_escape(cp, out);
+          } else {
+            append_escape(0xD7C0u + (cp >> 10), out);
+            append_escape(0xDC00u + (cp & 0x3FFu), out);
+          }
+        }
+    }
+    i += length;
+    plain = i;
+  }
+  out.append(text, plain, std::string_view::npos);
+  out += '"';
+}
+
+void append_json_number(double x, std::string& out) {
+  if (!std::isfinite(x)) {
+    out += "null";
+    return;
+  }
+  char buf[48];
+  char* p = buf;
+  if (std::signbit(x)) *p++ = '-';
+  if (x == 0.0) {
+    out.append(buf, p);
+    out += "0.0";
+    return;
+  }
+  char digits[24];
+  int exponent = 0;
+  const int k = shortest_digits(x, digits, exponent);
+  const int n = k + exponent;  // where the point is, from the first digit
+  if (k <= n && n <= 15) {
+    // A whole number: its digits, zeros, ".0".
+    std::memcpy(p, digits, static_cast<std::size_t>(k));
+    p += k;
+    std::memset(p, '0', static_cast<std::size_t>(n - k));
+    p += n - k;
+    *p++ = '.';
+    *p++ = '0';
+  } else if (0 < n && n <= 15) {
+    std::memcpy(p, digits, static_cast<std::size_t>(n));
+    p += n;
+    *p++ = '.';
+    std::memcpy(p, digits + n, static_cast<std::size_t>(k - n));
+    p += k - n;
+  } else if (-4 < n && n <= 0) {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<std::size_t>(-n));
+    p += -n;
+    std::memcpy(p, digits, static_cast<std::size_t>(k));
+    p += k;
+  } else {
+    *p++ = digits[0];
+    if (k > 1) {
+      *p++ = '.';
+      std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
+      p += k - 1;
+    }
+    *p++ = 'e';
+    int e = n - 1;
+    *p++ = e < 0 ? '-' : '+';
+    if (e < 0) e = -e;
+    if (e >= 100) *p++ = static_cast<char>('0' + e / 100);
+    *p++ = static_cast<char>('0' + e / 10 % 10);
+    *p++ = static_cast<char>('0' + e % 10);
+  }
+  out.append(buf, p);
+}
+
+namespace {
+
+void append_cell(const Cell& cell, std::string& out) {
+  switch (cell.kind()) {
+    case Kind::null:
+      out += "null";
+      return;
+    case Kind::boolean:
+      out += cell.boolean() ? "true" : "false";
+      return;
+    case Kind::integer: {
+      char buf[24];
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, cell.integer()).ptr);
+      return;
+    }
+    case Kind::count: {
+      char buf[24];
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, cell.count()).ptr);
+      return;
+    }
+    case Kind::number:
+      append_json_number(cell.number(), out);
+      return;
+    case Kind::text:
+      break;
+  }
+  append_json_string(cell.string(), out);
+}
+
+}  // namespace
+
+void append_json_members(const Record& record, std::string& out, bool comma) {
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (comma) out += ',';
+    comma = true;
+    append_json_string(record.key(i), out);
+    out += ':';
+    append_json(record.value(i), out);
+  }
+}
+
+void append_json(const Record& record, std::string& out) {
+  out += '{';
+  append_json_members(record, out, false);
+  out += '}';
+}
+
+void append_json(const Value& value, std::string& out) {
+  switch (value.type()) {
+    case Value::Type::cell:
+      append_cell(value.cell(), out);
+      return;
+    case Value::Type::record:
+      append_json(value.record(), out);
+      return;
+    case Value::Type::list:
+      break;
+  }
+  out += '[';
+  bool comma = false;
+  for (const Value& v : value.list()) {
+    if (comma) out += ',';
+    comma = true;
+    append_json(v, out);
+  }
+  out += ']';
+}
+
+}  // namespace stoich::report

@@ -1,0 +1,93 @@
+// Structures on the command line: --smiles on mass, exact and isotopes, in
+// batches, in JSON, refused with the caret; and the note a formula gets that
+// SMILES reads as another compound. Output and status byte for byte.
+#include <gtest/gtest.h>
+
+#include "run_stoich.h"
+
+namespace {
+
+using stoich_test::Case;
+using stoich_test::CommandLine;
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, CommandLine,
+    ::testing::Values(
+        Case{"SmilesWeighedAsTheirFormula",
+             {"mass", "--smiles", "CCO", "[NH4+]"},
+             "",
+             "C2H6O (CCO): 46.069 g/mol\n"
+             "  C  2  24.022 g/mol  52.14 %\n"
+             "  H  6   6.048 g/mol  13.13 %\n"
+             "  O  1  15.999 g/mol  34.73 %\n"
+             "\n"
+             "H4N^+ ([NH4+]): 18.038 g/mol\n"
+             "  H  4   4.032 g/mol  22.35 %\n"
+             "  N  1  14.007 g/mol  77.65 %\n",
+             "",
+             0},
+        Case{"SmilesInABatchAsJsonWithTheBadLineKept",
+             {"mass", "--json", "--smiles", "-"},
+             "c1ccccc1 benzene\nC1CC\n",
+             "{\"input\":\"c1ccccc1 "
+             "benzene\",\"read_as\":\"smiles\",\"weights\":\"standard\",\"formula\":\"C6H6\","
+             "\"empirical\":\"CH\",\"charge\":0,\"molar_mass\":78.114,\"molar_mass_uncertainty\":0."
+             "012059850745345069,"
+             "\"elements\":[{\"symbol\":\"C\",\"count\":6,\"mass\":72.066,\"percent\":92."
+             "25746985175513},"
+             "{\"symbol\":\"H\",\"count\":6,\"mass\":6.048,\"percent\":7.742530148244872}]}\n"
+             "{\"input\":\"C1CC\",\"error\":{\"message\":\"a ring bond never "
+             "closed\",\"position\":2}}\n",
+             "stoich: error: line 2: at position 2: a ring bond never closed\n  C1CC\n   ^\n",
+             1},
+        Case{"SmilesOnExactAndIsotopes",
+             {"exact", "--smiles", "OCC"},
+             "",
+             "C2H6O (OCC)\n"
+             "  monoisotopic mass  46.041865 u\n"
+             "  nominal mass       46 u\n"
+             "  most abundant      46.041865 u (97.47 %)\n",
+             "",
+             0},
+        Case{"LabelledSmilesIsotopePattern",
+             {"isotopes", "--smiles", "[13CH4]"},
+             "",
+             "[13C]H4 ([13CH4]): 1 isotopologue, covering 99.9377 %\n"
+             "  mass       abundance  relative\n"
+             "  17.034655    99.9377    100.00\n",
+             "",
+             0},
+        Case{"MalformedSmilesRefusedWithTheCaret",
+             {"mass", "--smiles", "CC(=O"},
+             "",
+             "",
+             "stoich: error: at position 3: a branch '(' never closed\n  CC(=O\n    ^\n",
+             1},
+        Case{"AFormulaThatSmilesReadsOtherwiseIsNoted",
+             {"mass", "CCO"},
+             "",
+             "C2O (CCO): 40.021 g/mol\n"
+             "  C  2  24.022 g/mol  60.02 %\n"
+             "  O  1  15.999 g/mol  39.98 %\n"
+             "note: read as a formula; as SMILES, CCO is C2H6O: --smiles reads it so\n",
+             "",
+             0},
+        Case{"ARefusedFormulaThatIsSmilesSaysSo",
+             {"mass", "--json", "CC(=O)O", "CO2"},
+             "",
+             "{\"input\":\"CC(=O)O\",\"error\":{\"message\":\"an unexpected '='; as SMILES, "
+             "CC(=O)O is C2H4O2: "
+             "--smiles reads it so\",\"position\":4}}\n"
+             "{\"input\":\"CO2\",\"weights\":\"standard\",\"formula\":\"CO2\",\"empirical\":"
+             "\"CO2\",\"charge\":0,"
+             "\"molar_mass\":44.009,\"molar_mass_uncertainty\":0.00282842712474619,\"elements\":[{"
+             "\"symbol\":\"C\",\"count\":1,"
+             "\"mass\":12.011,\"percent\":27.292144788565974},{\"symbol\":\"O\",\"count\":2,"
+             "\"mass\":31.998,"
+             "\"percent\":72.70785521143402}]}\n",
+             "stoich: error: at position 4: an unexpected '='; as SMILES, CC(=O)O is C2H4O2: "
+             "--smiles reads it so\n"
+             "  CC(=O)O\n     ^\n",
+             1}));
+
+}  // namespace
