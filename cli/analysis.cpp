@@ -24,16 +24,6 @@ void put_text(const AnalysisView& v, bool unicode, std::string& out) {
   out += '\n';
 }
 
-Json json(const WeightsChoice& w, const AnalysisView& v) {
-  Json object = Json::object();
-  put_weights(w, object);
-  object["formula"] = json_of(v.formula);
-  object["limit"] = json_of(v.limit);
-  object["elements"] = rows_json(v.elements);
-  object["passes"] = json_of(v.passes);
-  return object;
-}
-
 }  // namespace
 
 void add_analysis(Registry& registry) {
@@ -58,8 +48,9 @@ void add_analysis(Registry& registry) {
                                                            std::string& out) {
       put_text(view_of(stoich::report::analysis(item, *limit, weights->table())), unicode, out);
     };
-    command.json = [limit, weights](const std::string& item) {
-      return json(*weights, view_of(stoich::report::analysis(item, *limit, weights->table())));
+    command.json_line = [limit, weights](const std::string& item, std::string& out) {
+      const auto v = view_of(stoich::report::analysis(item, *limit, weights->table()));
+      put_record_line(item, weights.get(), v.record(), out);
     };
     return command;
   };

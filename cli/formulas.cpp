@@ -48,24 +48,6 @@ void put_text(const FormulasSetup& s, bool unicode, const std::string& item, std
   for (const std::string& note : v.notes) out += note + "\n";
 }
 
-Json json(const FormulasSetup& s, const std::string& item) {
-  const FormulasView v = view_of(stoich::report::formulas(item, s));
-  Json object = Json::object();
-  object["mz"] = json_of(v.mz);
-  object["adduct"] = json_of(v.adduct);
-  object["elements"] = s.elements;
-  object["ppm"] = s.mda ? Json(nullptr) : Json(s.ppm);
-  object["mda"] = s.mda ? Json(*s.mda) : Json(nullptr);
-  object["mz_low"] = json_of(v.mz_low);
-  object["mz_high"] = json_of(v.mz_high);
-  object["mass_low"] = json_of(v.mass_low);
-  object["mass_high"] = json_of(v.mass_high);
-  object["candidates"] = rows_json(v.candidates);
-  object["dropped"] = json_of(v.dropped);
-  object["notes"] = v.notes;
-  return object;
-}
-
 // An option's text that cannot be read is a usage error, named with the
 // option and the place of the fault.
 std::string option_of(stoich::report::Field field) {
@@ -130,7 +112,9 @@ void add_formulas(Registry& registry) {
     command.text = [s, unicode = sub.unicode](const std::string& item, std::string& out) {
       put_text(*s, unicode, item, out);
     };
-    command.json = [s](const std::string& item) { return json(*s, item); };
+    command.json_line = [s](const std::string& item, std::string& out) {
+      put_record_line(item, nullptr, view_of(stoich::report::formulas(item, *s)).record(), out);
+    };
     return command;
   };
 }

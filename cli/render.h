@@ -35,11 +35,8 @@ std::string notation_text(std::string_view text, bool unicode);
 // (a comma or colon after it left as it is).
 std::string notation_words(const std::string& line, bool unicode);
 
-// A formula, ion or equation in ASCII, as JSON writes it: chemists' notation
-// spelled as the readers take it in ASCII (C₆H₁₂O₆ C6H12O6, Fe³⁺ Fe^3+, e⁻
-// e^-, − -, the dots · • ∙ ⋅ ".", → ⟶ "->", ⇌ "<=>"); any other character
-// is left for the JSON writer to escape. Linear time.
-std::string ascii_notation(std::string_view text);
+// A formula, ion or equation in ASCII, as JSON writes it (record.h).
+using stoich::report::ascii_notation;
 
 // Every string of `value` (the values of objects and arrays, not the keys)
 // spelled by ascii_notation: an answer's formulas and equations in ASCII.

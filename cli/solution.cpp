@@ -42,27 +42,6 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   out += "molarity: " + v.molarity.text() + "\n";
 }
 
-Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
-  const SolutionView v = view(o, w, item);
-  Json object = Json::object();
-  if (v.dilution) {
-    object["stock_molarity"] = json_of(v.stock_molarity);
-    object["stock_litres"] = json_of(v.stock_litres);
-    object["final_molarity"] = json_of(v.final_molarity);
-    object["final_litres"] = json_of(v.final_litres);
-  } else {
-    put_weights(w, object);
-    object["formula"] = json_of(v.formula);
-    object["molar_mass"] = json_of(v.molar_mass);
-    object["grams"] = json_of(v.grams);
-    object["moles"] = json_of(v.moles);
-    object["litres"] = json_of(v.litres);
-    object["molarity"] = json_of(v.molarity);
-  }
-  object["found"] = v.found;
-  return object;
-}
-
 // A malformed quantity among the operands is a usage error, as a malformed
 // amount of stoich yield is.
 void check_quantities(const Subcommand& sub, bool dilute) {
@@ -116,8 +95,10 @@ void add_solution(Registry& registry) {
                                                              std::string& out) {
       put_text(*options, *weights, unicode, item, out);
     };
-    command.json = [weights, options](const std::string& item) {
-      return json(*options, *weights, item);
+    command.json_line = [weights, options](const std::string& item, std::string& out) {
+      const SolutionView v = view(*options, *weights, item);
+      // A dilution weighs nothing.
+      put_record_line(item, v.dilution ? nullptr : weights.get(), v.record(), out);
     };
     return command;
   };

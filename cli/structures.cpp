@@ -83,7 +83,22 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
     const auto formula_of = [weights](const std::string& item) {
       return stoich::hill_formula(stoich::read_smiles(item, weights->table()));
     };
-    command.json_line = nullptr;
+    if (command.json_line) {
+      // The formula's line with the item for its input, and how it was read.
+      command.json_line = [line = command.json_line, formula_of](const std::string& item,
+                                                                 std::string& out) {
+        const std::string formula = formula_of(item);
+        std::string answer;
+        line(formula, answer);
+        std::string input;
+        put_json_string(formula, input);
+        out += "{\"input\":";
+        put_json_string(item, out);
+        out += ",\"read_as\":\"smiles\"";
+        out.append(answer, std::string_view("{\"input\":").size() + input.size(),
+                   std::string::npos);
+      };
+    }
     command.text = [text = command.text, formula_of, unicode](const std::string& item,
                                                               std::string& out) {
       const std::string formula = formula_of(item);
@@ -92,13 +107,14 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
       name_item(answer, formula, item, unicode);
       out += answer;
     };
-    command.json = [json = command.json, formula_of](const std::string& item) {
-      Json object = Json::object();
-      object["read_as"] = "smiles";
-      Json answer = json(formula_of(item));
-      for (auto& [key, value] : answer.items()) object[key] = std::move(value);
-      return object;
-    };
+    if (command.json)
+      command.json = [json = command.json, formula_of](const std::string& item) {
+        Json object = Json::object();
+        object["read_as"] = "smiles";
+        Json answer = json(formula_of(item));
+        for (auto& [key, value] : answer.items()) object[key] = std::move(value);
+        return object;
+      };
     return command;
   }
   if (!note_smiles) return command;

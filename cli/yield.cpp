@@ -85,28 +85,6 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   }
 }
 
-Json json(const Options& o, const WeightsChoice& w, const std::string& item) {
-  const YieldView v = view(o, w, item);
-  Json object = Json::object();
-  put_weights(w, object);
-  object["equation"] = json_of(v.equation);
-  object["species"] = column_json(v.rows, "formula");
-  object["coefficients"] = column_json(v.rows, "coefficient");
-  object["extent"] = json_of(v.extent);
-  object["limiting"] = v.limiting;
-  if (v.targets) object["targets"] = v.target_names;
-  object["amounts"] = rows_json(v.rows);
-  if (v.gas_state) {
-    object["gas_state"] = {
-        {"text", v.gas_state->text()}, {"kelvin", v.gas_kelvin}, {"pascals", v.gas_pascals}};
-  }
-  if (v.percent_yield) {
-    object["actual"] = v.actual_formula;
-    object["percent_yield"] = json_of(*v.percent_yield);
-  }
-  return object;
-}
-
 // A malformed amount among the operands is a usage error, as a malformed
 // number in an operand of the other subcommands is.
 void check_amount_numbers(const Subcommand& sub) {
@@ -207,8 +185,8 @@ void add_yield(Registry& registry) {
                                                              std::string& out) {
       put_text(*options, *weights, unicode, item, out);
     };
-    command.json = [weights, options](const std::string& item) {
-      return json(*options, *weights, item);
+    command.json_line = [weights, options](const std::string& item, std::string& out) {
+      put_record_line(item, weights.get(), view(*options, *weights, item).record(), out);
     };
     command.equation_errors = true;
     return command;

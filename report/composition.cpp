@@ -242,13 +242,6 @@ Answer<CompositionView> composition(std::string_view text, const CompositionOpti
   });
 }
 
-Record FormulaEmpiricalView::record() const {
-  Record r;
-  r.add("empirical", empirical);
-  if (molecular) r.add("molecular", *molecular);
-  return r;
-}
-
 // The keys differ by rule: each says what its rule worked out.
 Record CompositionView::record() const {
   Record r;

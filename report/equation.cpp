@@ -13,6 +13,8 @@
 #include <stoichiometry/formula.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
+#include <stoichiometry/redox.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -317,6 +319,49 @@ Answer<BalanceView> balance(std::string_view text, WeightTable weights) {
   });
 }
 
+Answer<BalanceView> balance(std::string_view text, const BalanceOptions& options) {
+  if (options.medium == Medium::as_written && !options.half)
+    return report::balance(text, options.weights);
+  return ask<BalanceView>(Place{Field::equation}, [&] {
+    const RedoxBalanced r = balance_redox(read_equation(text, options.weights), options.medium);
+    BalanceView v;
+    v.equation = Cell::text(r.balanced.text);
+    v.species.columns = {{"species", "formula"},
+                         {"state", "state"},
+                         {"side", "side"},
+                         {"coefficient", "coefficient"}};
+    for (std::size_t i = 0; i < r.equation.terms.size(); ++i) {
+      const Term& t = r.equation.terms[i];
+      v.species.cells.push_back(Cell::text(t.text));
+      v.species.cells.push_back(Cell::text(t.state));
+      v.species.cells.push_back(Cell::text(side_word(t.side)));
+      v.species.cells.push_back(Cell::integer(r.balanced.coefficients[i]));
+      if (r.added[i]) v.added.push_back(t.text);
+    }
+    v.redox = true;
+    v.medium = options.medium == Medium::acidic  ? "acidic"
+               : options.medium == Medium::basic ? "basic"
+                                                 : "";
+    v.half = options.half;
+    if (!r.note.empty()) v.notes.push_back(r.note);
+    if (options.half) {
+      v.half_reactions.columns = {
+          {"", "kind"}, {"", "equation"}, {"", "electrons"}, {"", "factor"}};
+      for (const HalfReaction& h : r.halves) {
+        v.half_reactions.cells.push_back(
+            Cell::text(h.kind == HalfKind::oxidation ? "oxidation" : "reduction"));
+        v.half_reactions.cells.push_back(Cell::text(h.balanced.text));
+        v.half_reactions.cells.push_back(Cell::integer(h.electrons));
+        v.half_reactions.cells.push_back(Cell::integer(h.factor));
+      }
+      v.electrons = r.electrons;
+      if (r.halves.empty())
+        v.notes.emplace_back("note: no oxidation and reduction pair up in this equation");
+    }
+    return v;
+  });
+}
+
 Answer<YieldView> yield(std::string_view equation, std::string_view amounts, WeightTable weights) {
   YieldOptions options;
   options.weights = weights;
@@ -415,6 +460,59 @@ Answer<YieldView> yield(std::string_view item, const YieldOptions& options) {
     *answer.failure->offset += all[first].place;
   }
   return answer;
+}
+
+namespace {
+
+// The values of the column of `key`.
+List column(const Table& table, std::string_view key) {
+  List out;
+  const std::size_t c = table.column(key);
+  out.reserve(table.rows());
+  for (std::size_t r = 0; r < table.rows(); ++r) out.emplace_back(table.at(r, c));
+  return out;
+}
+
+}  // namespace
+
+Record BalanceView::record() const {
+  Record r;
+  r.add("equation", equation);
+  r.add("species", column(species, "formula"));
+  r.add("coefficients", column(species, "coefficient"));
+  if (redox) {
+    if (!medium.empty()) r.add("medium", Cell::text(medium));
+    r.add("added", texts(added));
+  }
+  if (half) {
+    r.add("half_reactions", report::rows(half_reactions));
+    r.add("electrons", Cell::integer(electrons));
+  }
+  if (!notes.empty()) r.add("notes", texts(notes));
+  return r;
+}
+
+Record YieldView::record() const {
+  Record r;
+  r.add("equation", equation);
+  r.add("species", column(rows, "formula"));
+  r.add("coefficients", column(rows, "coefficient"));
+  r.add("extent", extent);
+  r.add("limiting", texts(limiting));
+  if (targets) r.add("targets", texts(target_names));
+  r.add("amounts", report::rows(rows));
+  if (gas_state) {
+    Record state;
+    state.add("text", Cell::text(gas_state->text()));
+    state.add("kelvin", Cell::shortest(gas_kelvin));
+    state.add("pascals", Cell::shortest(gas_pascals));
+    r.add("gas_state", std::move(state));
+  }
+  if (percent_yield) {
+    r.add("actual", Cell::text(actual_formula));
+    r.add("percent_yield", *percent_yield);
+  }
+  return r;
 }
 
 }  // namespace stoich::report

@@ -13,6 +13,7 @@
 #include <stoichiometry/formula.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -175,6 +176,33 @@ Answer<AnalysisView> analysis(std::string_view item, double limit, WeightTable w
                                                 : "fails: " + off + " off by more than " + points);
     return v;
   });
+}
+
+Record FormulaEmpiricalView::record() const {
+  Record r;
+  r.add("empirical", empirical);
+  if (molecular) r.add("molecular", *molecular);
+  return r;
+}
+
+Record FormulaView::record() const {
+  Record r;
+  r.add("formula", formula());
+  r.add("empirical", empirical());
+  r.add("charge", charge());
+  r.add("molar_mass", molar_mass());
+  r.add("molar_mass_uncertainty", uncertainty());
+  r.add("elements", rows(elements()));
+  return r;
+}
+
+Record AnalysisView::record() const {
+  Record r;
+  r.add("formula", formula);
+  r.add("limit", limit);
+  r.add("elements", rows(elements));
+  r.add("passes", passes);
+  return r;
 }
 
 }  // namespace stoich::report

@@ -7,6 +7,7 @@
 #include <stoichiometry/exact.h>
 #include <stoichiometry/formula_search.h>
 #include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -58,6 +59,9 @@ Answer<FormulasView> formulas(std::string_view mz, const FormulasSetup& setup) {
     v.mz_high = Cell::fixed(r.mz_high, kMassDecimals);
     v.mass_low = Cell::fixed(r.mass_low, kMassDecimals);
     v.mass_high = Cell::fixed(r.mass_high, kMassDecimals);
+    v.elements = Cell::text(setup.elements);
+    v.ppm = setup.mda ? Cell::null("") : Cell::shortest(setup.ppm);
+    v.mda = setup.mda ? Cell::shortest(*setup.mda) : Cell::null("");
     v.window = Cell::text(setup.mda ? shortest(*setup.mda) + " mDa" : shortest(setup.ppm) + " ppm");
     const bool peaks = !q.peaks.empty();
     v.candidates.columns = {{"formula", "formula"},
@@ -92,6 +96,23 @@ Answer<FormulasView> formulas(std::string_view mz, const FormulasSetup& setup) {
     }
     return v;
   });
+}
+
+Record FormulasView::record() const {
+  Record r;
+  r.add("mz", mz);
+  r.add("adduct", adduct);
+  r.add("elements", elements);
+  r.add("ppm", ppm);
+  r.add("mda", mda);
+  r.add("mz_low", mz_low);
+  r.add("mz_high", mz_high);
+  r.add("mass_low", mass_low);
+  r.add("mass_high", mass_high);
+  r.add("candidates", rows(candidates));
+  r.add("dropped", dropped);
+  r.add("notes", texts(notes));
+  return r;
 }
 
 }  // namespace stoich::report

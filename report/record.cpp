@@ -118,7 +118,62 @@ int shortest_digits(double x, char* digits, int& exponent) {
   return k;
 }
 
+// The digit of a superscript digit, or -1.
+int superscript_digit(std::uint32_t c) {
+  if (c == 0x2070) return 0;
+  if (c == 0x00B9) return 1;
+  if (c == 0x00B2) return 2;
+  if (c == 0x00B3) return 3;
+  return c >= 0x2074 && c <= 0x2079 ? static_cast<int>(c - 0x2070) : -1;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ascii_notation(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool after_superscript_digit = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += text[i++];
+      after_superscript_digit = false;
+      continue;
+    }
+    std::size_t length = 1;
+    const std::uint32_t code = decode(text, i, length);
+    const int super = superscript_digit(code);
+    if (code >= 0x2080 && code <= 0x2089) {
+      out += static_cast<char>('0' + (code - 0x2080));
+    } else if (super >= 0) {
+      if (!after_superscript_digit) out += '^';
+      out += static_cast<char>('0' + super);
+    } else if (code == 0x207A || code == 0x207B) {
+      if (!after_superscript_digit) out += '^';
+      out += code == 0x207A ? '+' : '-';
+    } else if (code == 0x2212) {
+      out += '-';
+    } else if (code == 0x00B7 || code == 0x2022 || code == 0x2219 || code == 0x22C5) {
+      out += '.';
+    } else if (code == 0x2192 || code == 0x27F6) {
+      out += "->";
+    } else if (code == 0x21CC) {
+      out += "<=>";
+    } else {
+      // Anything else, a byte that is not UTF-8 too, for the writer to escape.
+      out.append(text, i, length);
+    }
+    after_superscript_digit = super >= 0;
+    i += length;
+  }
+  return out;
+}
 
 void append_json_string(std::string_view text, std::string& out) {
   out += '"';
@@ -255,7 +310,12 @@ void append_cell(const Cell& cell, std::string& out) {
     case Kind::text:
       break;
   }
-  append_json_string(cell.string(), out);
+  const std::string_view text = cell.string();
+  if (is_ascii(text)) {
+    append_json_string(text, out);
+  } else {
+    append_json_string(ascii_notation(text), out);
+  }
 }
 
 }  // namespace

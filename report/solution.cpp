@@ -13,6 +13,7 @@
 #include <stoichiometry/formula.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 #include <stoichiometry/solution.h>
 
@@ -229,6 +230,25 @@ Answer<SolutionView> dilution(std::string_view item, bool sig_figs) {
     v.final_litres = shown(d.final_litres, figures, scale, unit);
     return v;
   });
+}
+
+Record SolutionView::record() const {
+  Record r;
+  if (dilution) {
+    r.add("stock_molarity", stock_molarity);
+    r.add("stock_litres", stock_litres);
+    r.add("final_molarity", final_molarity);
+    r.add("final_litres", final_litres);
+  } else {
+    r.add("formula", formula);
+    r.add("molar_mass", molar_mass);
+    r.add("grams", grams);
+    r.add("moles", moles);
+    r.add("litres", litres);
+    r.add("molarity", molarity);
+  }
+  r.add("found", Cell::text(found));
+  return r;
 }
 
 }  // namespace stoich::report

@@ -7,6 +7,8 @@
 #include <stoichiometry/composition.h>
 #include <stoichiometry/formula.h>
 
+#include "test_names.h"
+
 namespace {
 
 TEST(ReadComposition, ValuesAndWrittenPrecision) {
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"C=1e99999", 3, "an exponent too large"},
                       BadText{"C=1e400", 2, "a number too large or too small for a double"},
                       BadText{"C=nan", 2, "an unexpected 'n' where a number begins"},
-                      BadText{"C=40 H=6 C=1", 9, "C is given twice, first at position 1"}));
+                      BadText{"C=40 H=6 C=1", 9, "C is given twice, first at position 1"}),
+    test_names::ByValue{});
 
 TEST(ReadShare, OneItemAndTheNumberCheck) {
   const stoich::Share s = stoich::read_share("Fe=34.97");

@@ -15,6 +15,7 @@
 #include <stoichiometry/weights.h>
 
 #include "capture.h"
+#include "test_names.h"
 
 namespace {
 
@@ -205,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Ratios, MoleRatioRounding,
                                            RoundingCase{1.1, "1.11"}, RoundingCase{2.2, "2.21"},
                                            RoundingCase{1.5, "1.5"}, RoundingCase{2.51, "2.51"},
                                            RoundingCase{12345.671, "12345.7"},
-                                           RoundingCase{1e6, "1e+06"}));
+                                           RoundingCase{1e6, "1e+06"}),
+                         test_names::ByValue{});
 
 // Compares the lines, with the sign of a NaN left to the platform.
 void expect_lines(const std::string& out, const std::vector<std::string>& expected) {

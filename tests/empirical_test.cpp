@@ -20,6 +20,7 @@
 #include <stoichiometry/formula.h>
 
 #include "compound_table.h"
+#include "test_names.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Masses, MolecularFormula,
                                            MolecularCase{"NO2", 92.011, "N2O4"},
                                            MolecularCase{"CH2O", 30.0, "CH2O"},
                                            MolecularCase{"CH2O", 28.0, "CH2O"},  // 0.93: n is 1
-                                           MolecularCase{"C2H4O", 88.1, "C4H8O2"}));
+                                           MolecularCase{"C2H4O", 88.1, "C4H8O2"}),
+                         test_names::ByValue{});
 
 TEST(MolecularFormula, RefusesWhatIsNoWholeMultiple) {
   try {
@@ -488,7 +490,8 @@ INSTANTIATE_TEST_SUITE_P(Compositions, GivesWhatTheCalculatorPrinted,
                                                    13.136611885193371,
                                                    0.4,
                                                    0,
-                                                   0.2921459185874511}));
+                                                   0.2921459185874511}),
+                         test_names::ByValue{});
 
 TEST(Empirical, RatioRuleGivesWhatTheCalculatorPrinted) {
   const stoich::EmpiricalResult r =

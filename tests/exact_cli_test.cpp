@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "run_stoich.h"
+#include "test_names.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
              "  most abundant m/z  162.886457 (99.05 %)\n",
              "stoich: error: Tc has no natural isotopic composition, and so no exact mass: name "
              "one of its isotopes, as [99Tc]\n",
-             1}));
+             1}),
+    test_names::ByValue{64});
 
 INSTANTIATE_TEST_SUITE_P(
     Isotopes, CommandLine,
@@ -150,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "",
              "stoich: error: more than 10000000 isotopologues: ask for a lower coverage\n",
-             1}));
+             1}),
+    test_names::ByValue{64});
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, CommandLine,
@@ -179,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "isotopes (data/isotopes.tsv)\n"
                            "  [15C]H4\n"
                            "  ^\n",
-                           1}));
+                           1}),
+    test_names::ByValue{64});
 
 }  // namespace

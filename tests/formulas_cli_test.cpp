@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "run_stoich.h"
+#include "test_names.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: --ppm: must be above 0 and below 1000, not 0\n"
              "Run 'stoich formulas --help' for more.\n",
-             2}));
+             2}),
+    test_names::ByValue{64});
 
 }  // namespace

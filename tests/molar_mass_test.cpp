@@ -11,6 +11,8 @@
 #include <stoichiometry/element.h>
 #include <stoichiometry/formula.h>
 
+#include "test_names.h"
+
 namespace {
 
 using stoich::input_error;
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeciesCase{"[Fe(CN)6]-", "C6FeN6^-", -1},
                       SpeciesCase{"Cr2O7^2-", "Cr2O7^2-", -2}, SpeciesCase{"Hg2^2+", "Hg2^2+", 2},
                       SpeciesCase{"CuSO4.5H2O", "CuH10O9S", 0}, SpeciesCase{"e-", "e^-", -1},
-                      SpeciesCase{"e^-", "e^-", -1}, SpeciesCase{"e{-}", "e^-", -1}));
+                      SpeciesCase{"e^-", "e^-", -1}, SpeciesCase{"e{-}", "e^-", -1}),
+    test_names::ByValue{});
 
 struct BadSpecies {
   const char* text;
@@ -107,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSpecies{"H+(aq)", 2, "an unexpected '(' after the charge"},
         BadSpecies{"e", 0, "a lower-case 'e' that is not the electron, e-"},
         BadSpecies{"e2-", 0, "a lower-case 'e' that is not the electron, e-"},
-        BadSpecies{"Xx+", 0, "unknown element symbol \"Xx\""}));
+        BadSpecies{"Xx+", 0, "unknown element symbol \"Xx\""}),
+    test_names::ByValue{});
 
 TEST(ReadSpecies, ChargesAreRefusedWhereFormulasHaveNone) {
   // The routines without charges keep their earlier messages.
@@ -299,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         DotCase{"Fe0.5H2O", kRefused, 3,
                 "\"0.5\" reads as a decimal count, and counts are whole numbers"},
         DotCase{"H2O.0.5H2O", kRefused, 5,
-                "\"0.5\" reads as a decimal count, and counts are whole numbers"}));
+                "\"0.5\" reads as a decimal count, and counts are whole numbers"}),
+    test_names::ByValue{28});
 
 // find_empirical reads as it always has: a dot, and its own message for a
 // count of 0 before a point.

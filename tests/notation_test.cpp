@@ -12,6 +12,8 @@
 #include <stoichiometry/formula.h>
 #include <stoichiometry/notation.h>
 
+#include "test_names.h"
+
 namespace {
 
 using stoich::RunKind;
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"CuSO4.5H2O", "CuSO_{4}·5H_{2}O", "CuSO₄·5H₂O"},
                       RunCase{"CuSO4*5H2O", "CuSO_{4}·5H_{2}O", "CuSO₄·5H₂O"},
                       RunCase{"Na2CO3\u00B710H2O", "Na_{2}CO_{3}·10H_{2}O", "Na₂CO₃·10H₂O"},
-                      RunCase{"2H2O", "2H_{2}O", "2H₂O"}));
+                      RunCase{"2H2O", "2H_{2}O", "2H₂O"}),
+    test_names::ByValue{});
 
 INSTANTIATE_TEST_SUITE_P(
     Ions, NotationOut,
@@ -73,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"NH4+", "NH_{4}^{+}", "NH₄⁺"},
                       RunCase{"[Fe(CN)6]^4-", "[Fe(CN)_{6}]^{4−}", "[Fe(CN)₆]⁴⁻"},
                       RunCase{"e-", "e^{−}", "e⁻"}, RunCase{"e^-", "e^{−}", "e⁻"},
-                      RunCase{"e{-}", "e^{−}", "e⁻"}, RunCase{"O4Tc^-", "O_{4}Tc^{−}", "O₄Tc⁻"}));
+                      RunCase{"e{-}", "e^{−}", "e⁻"}, RunCase{"O4Tc^-", "O_{4}Tc^{−}", "O₄Tc⁻"}),
+    test_names::ByValue{});
 
 INSTANTIATE_TEST_SUITE_P(
     Equations, NotationOut,
@@ -96,13 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "Fe³⁺(aq) + e⁻ → Fe²⁺(aq)"},
         // A state label ends the species: the "+" after it joins, and is no charge.
         RunCase{"Fe^6+(aq)+ 3 e- -> Fe^3+(aq)", "Fe^{6+}(aq)+ 3 e^{−} → Fe^{3+}(aq)",
-                "Fe⁶⁺(aq)+ 3 e⁻ → Fe³⁺(aq)"}));
+                "Fe⁶⁺(aq)+ 3 e⁻ → Fe³⁺(aq)"}),
+    test_names::ByValue{});
 
 // Text that no reader takes still comes back whole, in runs.
 INSTANTIATE_TEST_SUITE_P(Unreadable, NotationOut,
                          ::testing::Values(RunCase{"", "", ""}, RunCase{"Xx9^", "Xx_{9}^", "Xx₉^"},
                                            RunCase{"H2 O", "H_{2} O", "H₂ O"},
-                                           RunCase{"[13C]O2", "[13C]O_{2}", "[13C]O₂"}));
+                                           RunCase{"[13C]O2", "[13C]O_{2}", "[13C]O₂"}),
+                         test_names::ByValue{});
 
 TEST(NotationOut, TextThatIsNotUtf8IsOnePlainRun) {
   const std::string bad = "H2\xFFO";
@@ -153,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Meaning{"CuSO₄·5H₂O", "CuSO4*5H2O"}, Meaning{"CuSO₄•5H₂O", "CuSO4*5H2O"},
                       Meaning{"CuSO₄∙5H₂O", "CuSO4*5H2O"}, Meaning{"CuSO₄⋅5H₂O", "CuSO4*5H2O"},
                       // A dot of Unicode is never a decimal point.
-                      Meaning{"C1•5H3", "C1*5H3"}));
+                      Meaning{"C1•5H3", "C1*5H3"}),
+    test_names::ByValue{});
 
 struct EquationMeaning {
   const char* unicode;
@@ -192,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "MnO4^- + Fe^2+ + H^+ → Mn^2+ + Fe^3+ + H2O"},
                       EquationMeaning{"CuSO₄•5H₂O(s) ⟶ CuSO₄(s) + H₂O(g)",
                                       "CuSO4·5H2O(s) → CuSO4(s) + H2O(g)"},
-                      EquationMeaning{"Fe³⁺(aq) + e⁻ → Fe²⁺(aq)", "Fe^3+(aq) + e^- → Fe^2+(aq)"}));
+                      EquationMeaning{"Fe³⁺(aq) + e⁻ → Fe²⁺(aq)", "Fe^3+(aq) + e^- → Fe^2+(aq)"}),
+    test_names::ByValue{});
 
 TEST(AmountNotationIn, KeepsTheFormulaAsItsAsciiMeaning) {
   const stoich::Amount a = stoich::read_amount("H₂O=1.5g");

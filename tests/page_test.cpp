@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "report_dump.h"
+#include "test_names.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ TEST_P(PageFormula, ShowsTheViewOfStoichMass) {
 
 INSTANTIATE_TEST_SUITE_P(Formulas, PageFormula,
                          ::testing::Values("C6H12O6", "K4[Fe(CN)6]", "CuSO4\u00B75H2O", "SO4^2-",
-                                           "NH4+", "Og", "e-", "((CH3)3C)2O"));
+                                           "NH4+", "Og", "e-", "((CH3)3C)2O"),
+                         test_names::ByValue{});
 
 // Chemists' notation and a state label show what their ASCII form shows.
 TEST(PageFormula, ShowsUnicodeAndAStateLabelAsTheirAsciiMeaning) {
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Compositions, PageComposition,
                                            CompositionCase{"C=92.26 H=7.74", "78.11"},
                                            CompositionCase{"Na=39.34 Cl=60.66", ""},
                                            CompositionCase{"C=2.4 H=0.4 O=3.2", ""},
-                                           CompositionCase{"Fe=69.94 O=30.06", "159.69"}));
+                                           CompositionCase{"Fe=69.94 O=30.06", "159.69"}),
+                         test_names::ByValue{});
 
 // A molar mass that fits nothing: stoich refuses the item; the page says why
 // under the molar mass, and shows the answer without it.
@@ -146,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         EquationCase{"2 H2 + O2 -> 2 H2O", {"H2=4mol", "O2=2mol"}},
         EquationCase{"MnO4- + Fe^2+ + H+ -> Mn^2+ + Fe^3+ + H2O", {"Fe^2+=0.5mol"}},
-        EquationCase{"CuSO4\u00B75H2O(s) -> CuSO4(s) + H2O(g)", {"CuSO4\u00B75H2O=2.5g"}}));
+        EquationCase{"CuSO4\u00B75H2O(s) -> CuSO4(s) + H2O(g)", {"CuSO4\u00B75H2O=2.5g"}}),
+    test_names::ByValue{});
 
 // Faults: the page's message is stoich's, and it is placed in the field.
 struct FaultCase {

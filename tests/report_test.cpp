@@ -14,6 +14,7 @@
 #include <stoichiometry/report.h>
 
 #include "report_dump.h"
+#include "test_names.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         UncertaintyCase{"Fe2O3", WeightTable::standard, "0.005", "159.687 \u00B1 0.005"},
         UncertaintyCase{"Fe2O3", WeightTable::original, nullptr, "159.697"},
         UncertaintyCase{"TcO4-", WeightTable::standard, nullptr, "161.997"},
-        UncertaintyCase{"e-", WeightTable::standard, "0.000", "0.001 \u00B1 0.000"}));
+        UncertaintyCase{"e-", WeightTable::standard, "0.000", "0.001 \u00B1 0.000"}),
+    test_names::ByValue{});
 
 // The working's columns: which the rule and a molar mass call for, headed
 // as stoich prints them and keyed as its JSON names them.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "run_stoich.h"
+#include "test_names.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: at position 4: an unexpected '='; as SMILES, CC(=O)O is C2H4O2: "
              "--smiles reads it so\n"
              "  CC(=O)O\n     ^\n",
-             1}));
+             1}),
+    test_names::ByValue{64});
 
 }  // namespace

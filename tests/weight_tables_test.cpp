@@ -22,6 +22,8 @@
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/weights.h>
 
+#include "test_names.h"
+
 namespace {
 
 using stoich::WeightTable;
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MassCase{"C6H12O6", {{"C", 6}, {"H", 12}, {"O", 6}}, 0, "180.156", "180.156"},
                       MassCase{"RaCl2", {{"Cl", 2}, {"Ra", 1}}, 0, "", "296.900"},
                       MassCase{"Fr2SO4", {{"Fr", 2}, {"O", 4}, {"S", 1}}, 0, "", "542.056"},
-                      MassCase{"Ac^3+", {{"Ac", 1}}, 3, "", "226.998"}));
+                      MassCase{"Ac^3+", {{"Ac", 1}}, 3, "", "226.998"}),
+    test_names::ByValue{});
 
 // The two tables give the same bits wherever their weights agree: every
 // element but the nine whose weights CIAAW has revised since, the eight
@@ -309,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         UncertaintyCase{"RaCl2", std::nullopt, ""}, UncertaintyCase{"TcO4-", std::nullopt, ""},
         // u(U) 0.01, u(N) 0.001, u(O) 0.001.
         UncertaintyCase{"UO2(NO3)2", std::sqrt(0.01 * 0.01 + 0.002 * 0.002 + 0.008 * 0.008),
-                        "0.013"}));
+                        "0.013"}),
+    test_names::ByValue{});
 TEST(Uncertainty, AHandMadeSpeciesIsCheckedAsTheMolarMassChecksIt) {
   stoich::Species s;
   s.counts = {{"H", 2}, {"Xx", 1}};

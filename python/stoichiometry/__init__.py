@@ -1,6 +1,29 @@
-"""Molar masses, compositions, empirical and molecular formulas, balanced
-equations and yields: the C++ library stoichiometry, exact to the last bit
-of every double, as the calculator stoich gives them.
+"""Stoichiometry from Python: the C++ library stoichiometry, exact to the
+last bit of every double, as the calculator stoich gives it.
+
+Formulas
+    Formula("CuSO4.5H2O")     read as stoich reads it; .mass (g/mol),
+                              .mass_uncertainty, .hill, .empirical, .charge,
+                              .counts, .composition(); + - and * n on atoms
+    .monoisotopic_mass, .mz("[M+H]+"), .exact(adduct)   exact masses, m/z
+    .isotopes(0.999, resolution=, bin=, adduct=)        isotope pattern
+Batches (any iterable of str: a list, a NumPy array, a pandas Series)
+    molar_masses(formulas, errors="nan", threads=None)  NumPy array of g/mol
+    summaries(formulas)       what stoich mass --json says of each
+    Blanks around an item are trimmed; errors="nan" gives NaN for what
+    cannot be read or is missing (None, NaN, pd.NA); the work runs on every
+    core (threads=N to choose) without the GIL, and Ctrl-C stops it.
+Questions
+    empirical(shares, molar_mass)     empirical and molecular formulas
+    analysis(formula, found)          found percentages against a formula
+    balance(equation)                 smallest whole coefficients
+    yields(equation, amounts)         limiting reactant, theoretical yields
+    solution(item), dilution(item)    molarity, volume or mass of a solution
+    formulas_for_mass(mz, adduct=)    formulas of a measured m/z
+Errors
+    ParseError, BalanceError, NoFitError: each a StoichiometryError and a
+    ValueError, with stoich's message and .code, .reason, .offset, .text,
+    .field (.index in a batch); they pickle, so worker pools raise them.
 
     >>> from stoichiometry import Formula, balance
     >>> Formula("C6H12O6").mass
@@ -9,9 +32,8 @@ of every double, as the calculator stoich gives them.
     [1, 5, 3, 4]
 
 Every function computes with the standard atomic weights of CIAAW unless
-told weights="original", Element's table. What the library refuses raises
-ParseError, BalanceError or NoFitError, each a ValueError, with stoich's
-message and the place of the fault.
+told weights="original", Element's table. Answers are named tuples whose
+fields are the keys of stoich's JSON; docs/python.md has the whole list.
 """
 
 import numbers

@@ -88,6 +88,13 @@ List rows(const Rows& table) {
 // whole numbers, positional from 1e-5 up to 1e15 and in exponent notation
 // ("1e-05", "1.5e+16") beyond; a number that is not finite is null.
 
+// A formula, ion or equation in ASCII, as JSON writes it: chemists' notation
+// spelled as the readers take it in ASCII (C₆H₁₂O₆ C6H12O6, Fe³⁺ Fe^3+, e⁻
+// e^-, − -, the dots · • ∙ ⋅ ".", → ⟶ "->", ⇌ "<=>"); any other character
+// is left for the JSON writer to escape. Linear time.
+std::string ascii_notation(std::string_view text);
+
+// Text cells are written through ascii_notation, keys as they are.
 void append_json(const Value& value, std::string& out);
 void append_json(const Record& record, std::string& out);
 // The record's members without the braces, each after a comma where

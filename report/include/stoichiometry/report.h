@@ -24,6 +24,7 @@
 #include <stoichiometry/error.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/formula_search.h>
+#include <stoichiometry/redox.h>
 
 namespace stoich::report {
 
@@ -233,6 +234,8 @@ class FormulaView {
   // alone (JSON).
   const FormulaSummary& summary() const noexcept { return summary_; }
 
+  Record record() const;
+
  private:
   FormulaSummary summary_;
 };
@@ -331,6 +334,8 @@ struct AnalysisView {
   // Whether every difference is within the limit, its text the verdict:
   // "passes: every difference is within ...", "fails: C, H off by more ...".
   Cell passes;
+
+  Record record() const;
 };
 
 Answer<AnalysisView> analysis(std::string_view item, double limit,
@@ -343,12 +348,33 @@ struct BalanceView {
   // formula (as written), state, side ("reactant" or "product"),
   // coefficient, one row a species in the order written.
   Table species;
-  // Where the half-reactions chose one answer of several, the note that says so.
+  // Where the half-reactions chose one answer of several, the note that says
+  // so; with half-reactions asked where none pair up, that.
   std::vector<std::string> notes;
+  // Asked in a medium or with half-reactions: the species added are among
+  // the species, after those written on their side.
+  bool redox = false;
+  std::string medium;              // "acidic", "basic", or "" as written
+  std::vector<std::string> added;  // the species added, in order
+  bool half = false;               // half-reactions asked
+  // kind ("oxidation" or "reduction"), equation, electrons, factor:
+  // oxidation, then reduction.
+  Table half_reactions;
+  std::int64_t electrons = 0;  // transferred in the whole
+
+  Record record() const;
 };
 
 // The table decides only which symbols are known.
 Answer<BalanceView> balance(std::string_view equation, WeightTable weights = WeightTable::standard);
+
+// In acidic or basic solution (see redox.h), and with the half-reactions.
+struct BalanceOptions {
+  WeightTable weights = WeightTable::standard;
+  Medium medium = Medium::as_written;
+  bool half = false;
+};
+Answer<BalanceView> balance(std::string_view equation, const BalanceOptions& options);
 
 // ---- Amounts: stoich yield, the page's amounts.
 
@@ -403,6 +429,8 @@ struct YieldView {
   std::string actual_formula;
   // With sig figs: how many (the least of the amounts').
   int sig_figs = 0;
+
+  Record record() const;
 };
 
 // The equation and the amounts as two texts (the amounts separated by
@@ -441,6 +469,8 @@ struct SolutionView {
   Cell final_molarity;
   Cell final_litres;
   std::string found;
+
+  Record record() const;
 };
 
 // `item`: "SPECIES Q1 Q2", two of a mass or moles (5.844g), a volume
@@ -538,6 +568,9 @@ struct FormulasView {
   Cell mz_low, mz_high;      // the window, 6 decimals
   Cell mass_low, mass_high;  // of the neutral molecule, 6 decimals
   Cell window;               // "5 ppm" or "2 mDa"
+  // The setup's: the elements as written, and the window's one measure (the
+  // other null).
+  Cell elements, ppm, mda;
   // formula, mass (neutral, 6 decimals), mz (headed "m/z", or "mass" for a
   // neutral mass; 6 decimals), error_ppm
   // (headed "ppm", signed, 2 decimals), rdbe (1 decimal); with peaks fit
@@ -546,6 +579,8 @@ struct FormulasView {
   Table candidates;
   Cell dropped;                    // how many the golden rules dropped
   std::vector<std::string> notes;  // "dropped by the golden rules: ...", "no formula fits"
+
+  Record record() const;
 };
 
 // The m/z (or neutral mass) of `mz`, failures of Field::mz.

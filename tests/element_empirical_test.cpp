@@ -1,3 +1,5 @@
+// The empirical formulas of element.h: find_empirical of a molecular formula and
+// empirical_formula of a composition by mass.
 #include <iostream>
 #include <limits>
 #include <map>
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <stoichiometry/element.h>
+
+#include "test_names.h"
 
 namespace {
 
@@ -41,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormulaCase{"Na2B4O7\u00B710H2O", "B4H20Na2O17"}, FormulaCase{"((CH3)3C)2O", "C8H18O"},
         FormulaCase{"2H2O", "H2O"}, FormulaCase{"C2O4", "CO2"}, FormulaCase{"CO", "CO"},
         FormulaCase{"Co", "Co"}, FormulaCase{"CCl4", "CCl4"}, FormulaCase{"HCl", "ClH"},
-        FormulaCase{"H1", "H"}, FormulaCase{"Og", "Og"}, FormulaCase{"CaCO3", "CCaO3"}));
+        FormulaCase{"H1", "H"}, FormulaCase{"Og", "Og"}, FormulaCase{"CaCO3", "CCaO3"}),
+    test_names::ByValue{});
 
 struct BadFormula {
   std::string formula;
@@ -106,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFormula{"(H4294967296)4294967296",
                    "find_empirical: at position 2: a total of H too large to hold"},
         BadFormula{"((H)4294967296)4294967296",
-                   "find_empirical: at position 2: a group whose counts are too large to hold"}));
+                   "find_empirical: at position 2: a group whose counts are too large to hold"}),
+    test_names::ByValue{});
 
 TEST(EmpiricalFromFormula, DepthAndLengthAreNoLimit) {
   constexpr size_t kDepth = 1000000;
