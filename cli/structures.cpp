@@ -7,6 +7,7 @@
 
 #include <stoichiometry/error.h>
 #include <stoichiometry/formula.h>
+#include <stoichiometry/inchi.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/smiles.h>
 
@@ -70,23 +71,29 @@ void name_item(std::string& answer, const std::string& formula, const std::strin
 
 std::shared_ptr<const Reading> add_reading_options(CLI::App& app) {
   auto reading = std::make_shared<Reading>();
-  app.add_flag(
+  CLI::Option* smiles = app.add_flag(
       "--smiles", reading->smiles,
       "read each item as a SMILES structure (CCO, c1ccccc1, [NH4+]) and weigh its formula");
+  app.add_flag(
+         "--inchi", reading->inchi,
+         "read each item as an InChI (InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3) and weigh its formula")
+      ->excludes(smiles);
   return reading;
 }
 
 Command reading_items(Command command, std::shared_ptr<const Reading> reading,
                       std::shared_ptr<const WeightsChoice> weights, bool unicode,
                       bool note_smiles) {
-  if (reading->smiles) {
-    const auto formula_of = [weights](const std::string& item) {
-      return stoich::hill_formula(stoich::read_smiles(item, weights->table()));
+  if (reading->smiles || reading->inchi) {
+    const bool smiles = reading->smiles;
+    const auto formula_of = [weights, smiles](const std::string& item) {
+      return stoich::hill_formula(smiles ? stoich::read_smiles(item, weights->table())
+                                         : stoich::read_inchi(item, weights->table()));
     };
     if (command.json_line) {
       // The formula's line with the item for its input, and how it was read.
-      command.json_line = [line = command.json_line, formula_of](const std::string& item,
-                                                                 std::string& out) {
+      command.json_line = [line = command.json_line, formula_of, smiles](const std::string& item,
+                                                                         std::string& out) {
         const std::string formula = formula_of(item);
         std::string answer;
         line(formula, answer);
@@ -94,7 +101,7 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
         put_json_string(formula, input);
         out += "{\"input\":";
         put_json_string(item, out);
-        out += ",\"read_as\":\"smiles\"";
+        out += smiles ? ",\"read_as\":\"smiles\"" : ",\"read_as\":\"inchi\"";
         out.append(answer, std::string_view("{\"input\":").size() + input.size(),
                    std::string::npos);
       };
@@ -108,9 +115,9 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
       out += answer;
     };
     if (command.json)
-      command.json = [json = command.json, formula_of](const std::string& item) {
+      command.json = [json = command.json, formula_of, smiles](const std::string& item) {
         Json object = Json::object();
-        object["read_as"] = "smiles";
+        object["read_as"] = smiles ? "smiles" : "inchi";
         Json answer = json(formula_of(item));
         for (auto& [key, value] : answer.items()) object[key] = std::move(value);
         return object;

@@ -2,9 +2,9 @@
 #define STOICH_CLI_STRUCTURES_H
 
 // How the subcommands that weigh one compound (mass, exact, isotopes) read
-// their items: as formulas, or with --smiles as structures, whose formula
-// is then weighed. The answer names what was read: "C2H6O (CCO): ..." in
-// the text, "read_as": "smiles" in JSON.
+// their items: as formulas, or with --smiles or --inchi as structures,
+// whose formula is then weighed. The answer names what was read: "C2H6O
+// (CCO): ..." in the text, "read_as": "smiles" (or "inchi") in JSON.
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -16,6 +16,7 @@ namespace cli {
 
 struct Reading {
   bool smiles = false;
+  bool inchi = false;
 };
 
 std::shared_ptr<const Reading> add_reading_options(CLI::App& app);

@@ -32,14 +32,14 @@
 #include <stoichiometry/report.h>
 #include <stoichiometry/weights.h>
 
+#include "record.h"
+
 namespace py = pybind11;
 
 namespace {
 
 using stoich::WeightTable;
-using stoich::report::Cell;
 using stoich::report::Failure;
-using stoich::report::Kind;
 
 WeightTable table_of(const std::string& name) {
   if (name == "standard") return WeightTable::standard;
@@ -47,15 +47,8 @@ WeightTable table_of(const std::string& name) {
   throw py::value_error("weights must be 'standard' or 'original', not '" + name + "'");
 }
 
-// Text of the library as a str. It is UTF-8 where its input was; should a
-// message ever cut a character, the str shows U+FFFD rather than the
-// message being lost to a UnicodeDecodeError.
-py::str text_of(std::string_view text) {
-  PyObject* const s =
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-  if (s == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(s);
-}
+using stoich_python::dict_of;
+using stoich_python::text_of;
 
 py::list strings_of(const std::vector<std::string>& texts) {
   py::list out;
@@ -161,46 +154,6 @@ const View& view_or_raise(const stoich::report::Answer<View>& answer, std::strin
 }
 
 // ---- Views as Python values, as stoich renders them as JSON
-
-py::object value_of(const Cell& cell) {
-  switch (cell.kind()) {
-    case Kind::null:
-      return py::none();
-    case Kind::boolean:
-      return py::bool_(cell.boolean());
-    case Kind::integer:
-      return py::int_(cell.integer());
-    case Kind::count:
-      return py::int_(cell.count());
-    case Kind::number:
-      return py::float_(cell.number());
-    case Kind::text:
-      return text_of(cell.string());
-  }
-  return py::none();
-}
-
-template <class Rows>
-py::list rows_of(const Rows& table) {
-  py::list rows;
-  for (std::size_t r = 0; r < table.rows(); ++r) {
-    py::dict row;
-    for (std::size_t c = 0; c < table.column_count(); ++c) {
-      const std::string_view key = table.key(c);
-      if (!key.empty()) row[py::str(key.data(), key.size())] = value_of(table.at(r, c));
-    }
-    rows.append(std::move(row));
-  }
-  return rows;
-}
-
-template <class Rows>
-py::list column_of(const Rows& table, std::string_view key) {
-  py::list values;
-  const std::size_t c = table.column(key);
-  for (std::size_t r = 0; r < table.rows(); ++r) values.append(value_of(table.at(r, c)));
-  return values;
-}
 
 // The keys of stoich mass --json, made once for a batch of summaries.
 struct SummaryKeys {
@@ -708,10 +661,7 @@ py::dict empirical(const std::string& shares, std::optional<double> molar_mass,
   py::dict d;
   if (shares.find('=') == std::string::npos) {
     const auto answer = stoich::report::formula_empirical(shares, molar_mass, table);
-    const auto& v = view_or_raise(answer, shares);
-    d["empirical"] = value_of(v.empirical);
-    if (v.molecular) d["molecular"] = value_of(*v.molecular);
-    return d;
+    return dict_of(view_or_raise(answer, shares).record());
   }
   stoich::report::CompositionOptions options;
   options.tolerance = tolerance;
@@ -726,49 +676,13 @@ py::dict empirical(const std::string& shares, std::optional<double> molar_mass,
     raise_failure(f, f.field == stoich::report::Field::molar_mass ? std::string_view() : shares,
                   false);
   }
-  const stoich::report::CompositionView& v = *answer.view;
-  d["empirical"] = value_of(v.empirical);
-  d["multiplier"] = value_of(v.multiplier);
-  d["steps"] = rows_of(v.steps);
-  d["rule"] = value_of(v.rule);
-  d["notes"] = strings_of(v.notes);
-  if (v.rule.string() == "likelihood") {
-    py::list candidates = rows_of(v.candidates);
-    for (std::size_t r = 0; r < v.candidates.rows(); ++r) {
-      py::dict deviations;
-      for (std::size_t k = 0; k < v.deviation_symbols.size(); ++k) {
-        deviations[py::str(v.deviation_symbols[k])] =
-            value_of(v.candidates.at(r, v.deviations_from + k));
-      }
-      candidates[r]["deviations"] = std::move(deviations);
-    }
-    d["candidates"] = std::move(candidates);
-    d["stretch"] = value_of(*v.stretch);
-    if (v.molecular) {
-      d["molecular"] = value_of(*v.molecular);
-      d["valence_rule"] = value_of(*v.valence_rule);
-    }
-  } else if (v.ratio_rule) {
-    if (v.molecular) d["molecular"] = value_of(*v.molecular);
-  } else if (!v.molecular) {
-    d["candidates"] = rows_of(v.candidates);
-  } else {
-    d["molecular"] = value_of(*v.molecular);
-    d["molecular_candidates"] = rows_of(v.candidates);
-    d["valence_rule"] = value_of(*v.valence_rule);
-    d["dropped"] = value_of(*v.dropped);
-  }
-  return d;
+  return dict_of(answer.view->record());
 }
 
 py::dict analysis(const std::string& item, double limit, const std::string& weights) {
   const auto answer = stoich::report::analysis(item, limit, table_of(weights));
   const auto& v = view_or_raise(answer, item);
-  py::dict d;
-  d["formula"] = value_of(v.formula);
-  d["limit"] = value_of(v.limit);
-  d["elements"] = rows_of(v.elements);
-  d["passes"] = value_of(v.passes);
+  py::dict d = dict_of(v.record());
   d["verdict"] = py::str(v.passes.text());
   return d;
 }
@@ -776,11 +690,7 @@ py::dict analysis(const std::string& item, double limit, const std::string& weig
 py::dict balance(const std::string& equation, const std::string& weights) {
   const auto answer = stoich::report::balance(equation, table_of(weights));
   const auto& v = view_or_raise(answer, equation, true);
-  py::dict d;
-  d["equation"] = value_of(v.equation);
-  d["species"] = column_of(v.species, "formula");
-  d["coefficients"] = column_of(v.species, "coefficient");
-  return d;
+  return dict_of(v.record());
 }
 
 py::dict yields(const std::string& equation, const std::string& amounts, const std::string& actual,
@@ -798,59 +708,13 @@ py::dict yields(const std::string& equation, const std::string& amounts, const s
     if (f.field == stoich::report::Field::gas_state) text = gas_state;
     raise_failure(f, text, true);
   }
-  const stoich::report::YieldView& v = *answer.view;
-  py::dict d;
-  d["equation"] = value_of(v.equation);
-  d["species"] = column_of(v.rows, "formula");
-  d["coefficients"] = column_of(v.rows, "coefficient");
-  d["extent"] = value_of(v.extent);
-  d["limiting"] = strings_of(v.limiting);
-  if (v.targets) d["targets"] = strings_of(v.target_names);
-  d["amounts"] = rows_of(v.rows);
-  if (v.gas_state) {
-    py::dict state;
-    state["text"] = text_of(v.gas_state->text());
-    state["kelvin"] = py::float_(v.gas_kelvin);
-    state["pascals"] = py::float_(v.gas_pascals);
-    d["gas_state"] = std::move(state);
-  }
-  if (v.percent_yield) {
-    d["actual"] = text_of(v.actual_formula);
-    d["percent_yield"] = value_of(*v.percent_yield);
-  }
-  return d;
+  return dict_of(answer.view->record());
 }
 
 py::dict solution(const std::string& item, bool dilute, const std::string& weights) {
   const auto answer =
       dilute ? stoich::report::dilution(item) : stoich::report::solution(item, table_of(weights));
-  const auto& v = view_or_raise(answer, item);
-  py::dict d;
-  if (v.dilution) {
-    d["stock_molarity"] = value_of(v.stock_molarity);
-    d["stock_litres"] = value_of(v.stock_litres);
-    d["final_molarity"] = value_of(v.final_molarity);
-    d["final_litres"] = value_of(v.final_litres);
-  } else {
-    d["formula"] = value_of(v.formula);
-    d["molar_mass"] = value_of(v.molar_mass);
-    d["grams"] = value_of(v.grams);
-    d["moles"] = value_of(v.moles);
-    d["litres"] = value_of(v.litres);
-    d["molarity"] = value_of(v.molarity);
-  }
-  d["found"] = text_of(v.found);
-  return d;
-}
-
-// What exact and isotopes share: the species weighed, the ion's.
-template <class View>
-void put_species(const View& v, py::dict& d) {
-  d["formula"] = value_of(v.formula);
-  d["adduct"] = value_of(v.adduct);
-  d["ion"] = value_of(v.ion);
-  d["charge"] = value_of(v.charge);
-  d["mz"] = py::bool_(v.mz);
+  return dict_of(view_or_raise(answer, item).record());
 }
 
 // The failure of a formula or of its adduct, each in its own text.
@@ -867,13 +731,7 @@ const View& species_view(const stoich::report::Answer<View>& answer, const std::
 py::dict exact(const Formula& f, const std::string& adduct) {
   const auto answer = stoich::report::exact(f.text(), adduct, f.weights());
   const stoich::report::ExactView& v = species_view(answer, f.text(), adduct);
-  py::dict d;
-  put_species(v, d);
-  d["monoisotopic"] = value_of(v.monoisotopic);
-  d["nominal"] = value_of(v.nominal);
-  d["most_abundant"] = value_of(v.most_abundant);
-  d["most_abundant_percent"] = value_of(v.most_abundant_share);
-  return d;
+  return dict_of(v.record());
 }
 
 py::dict isotopes(const Formula& f, double coverage, std::optional<double> resolution,
@@ -890,15 +748,7 @@ py::dict isotopes(const Formula& f, double coverage, std::optional<double> resol
     answer = stoich::report::isotopes(f.text(), options, f.weights());
   }
   const stoich::report::IsotopesView& v = species_view(*answer, f.text(), adduct);
-  py::dict d;
-  put_species(v, d);
-  d["coverage"] = value_of(v.coverage);
-  d["covered"] = value_of(v.covered);
-  d["isotopologues"] = value_of(v.isotopologues);
-  d["centroid"] = value_of(v.centroid);
-  d["centroid_value"] = value_of(v.centroid_value);
-  d["peaks"] = rows_of(v.peaks);
-  return d;
+  return dict_of(v.record());
 }
 
 // The formulas of each m/z (or neutral mass) in `masses`, one setup for
@@ -931,21 +781,7 @@ py::list formulas_for_mass(const std::vector<std::string>& masses, const std::st
       raise_failure(*a.failure, masses[i], false,
                     masses.size() > 1 ? std::optional<std::size_t>(i) : std::nullopt);
     }
-    const stoich::report::FormulasView& v = *a.view;
-    py::dict d;
-    d["mz"] = value_of(v.mz);
-    d["adduct"] = value_of(v.adduct);
-    d["elements"] = text_of(s.elements);
-    d["ppm"] = s.mda ? py::object(py::none()) : py::object(py::float_(s.ppm));
-    d["mda"] = s.mda ? py::object(py::float_(*s.mda)) : py::object(py::none());
-    d["mz_low"] = value_of(v.mz_low);
-    d["mz_high"] = value_of(v.mz_high);
-    d["mass_low"] = value_of(v.mass_low);
-    d["mass_high"] = value_of(v.mass_high);
-    d["candidates"] = rows_of(v.candidates);
-    d["dropped"] = value_of(v.dropped);
-    d["notes"] = strings_of(v.notes);
-    out.append(std::move(d));
+    out.append(dict_of(a.view->record()));
   }
   return out;
 }

@@ -44,6 +44,8 @@ TREE = [
     "web/page.h",
     "python/CMakeLists.txt",
     "python/module.cpp",
+    "python/record.cpp",
+    "python/record.h",
     "python/stoichiometry/*",
 ]
 

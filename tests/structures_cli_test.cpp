@@ -64,6 +64,36 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: at position 3: a branch '(' never closed\n  CC(=O\n    ^\n",
              1},
+        Case{"InchiWithItsChargeAndIsotopes",
+             {"mass", "--inchi", "InChI=1S/C2H4O2/c1-2(3)4/h1H3,(H,3,4)/p-1",
+              "InChI=1S/H2O/h1H2/i/hD2"},
+             "",
+             "C2H3O2^- (InChI=1S/C2H4O2/c1-2(3)4/h1H3,(H,3,4)/p-1): 59.045 g/mol\n"
+             "  C  2  24.022 g/mol  40.68 %\n"
+             "  H  3   3.024 g/mol   5.12 %\n"
+             "  O  2  31.998 g/mol  54.19 %\n"
+             "\n"
+             "[2H]2O (InChI=1S/H2O/h1H2/i/hD2): 20.027 g/mol\n"
+             "  [2H]  2   4.028 g/mol  20.11 %\n"
+             "  O     1  15.999 g/mol  79.89 %\n",
+             "",
+             0},
+        Case{"InchiRefusedWithTheCaret",
+             {"mass", "--json", "--inchi", "InChI=1S/CH4/i2+1"},
+             "",
+             "{\"input\":\"InChI=1S/CH4/i2+1\",\"error\":{\"message\":\"no atom 2 in its part of "
+             "the formula\","
+             "\"position\":15}}\n",
+             "stoich: error: at position 15: no atom 2 in its part of the formula\n  "
+             "InChI=1S/CH4/i2+1\n"
+             "                ^\n",
+             1},
+        Case{"OneWayOfReadingStructures",
+             {"mass", "--inchi", "--smiles", "CCO"},
+             "",
+             "",
+             "stoich: error: --smiles excludes --inchi\nRun 'stoich mass --help' for more.\n",
+             2},
         Case{"AFormulaThatSmilesReadsOtherwiseIsNoted",
              {"mass", "CCO"},
              "",
