@@ -248,77 +248,101 @@ const Formula* operand(const Formula& self, const py::object& other, std::option
   return &*own;
 }
 
+// 0, where sum() starts: adding it changes nothing.
+bool is_zero(const py::object& other) {
+  return PyLong_Check(other.ptr()) && !PyBool_Check(other.ptr()) &&
+         other.cast<py::int_>().equal(py::int_(0));
+}
+
 py::object not_implemented() { return py::reinterpret_borrow<py::object>(Py_NotImplemented); }
 
-std::int64_t checked_charge(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) throw py::value_error("the charge would be too large");
-  return sum;
+// What the library refuses of arithmetic, as the ParseError of a value
+// (code "overflow" or "bad-value"), which has no text.
+template <class Op>
+Formula arithmetic(const Formula& self, const Op& op) {
+  try {
+    return Formula(op(), self.weights());
+  } catch (const stoich::error& e) {
+    raise_failure(stoich::report::failure_of(e, stoich::report::Field::formula), "", false);
+  }
 }
 
 Formula sum(const Formula& self, const Formula& b) {
-  stoich::Species s = self.species();
-  for (const stoich::ElementShare& e : b.summary().elements) {
-    std::uint64_t& count = s.counts[e.symbol];
-    if (__builtin_add_overflow(count, e.count, &count)) {
-      throw py::value_error("the count of " + e.symbol + " would be beyond 2^64 - 1");
-    }
-  }
-  s.charge = checked_charge(s.charge, b.summary().charge);
-  return Formula(s, self.weights());
+  return arithmetic(self, [&] { return stoich::add_species(self.species(), b.species()); });
 }
 
 Formula difference(const Formula& self, const Formula& b) {
-  stoich::Species s = self.species();
-  for (const stoich::ElementShare& e : b.summary().elements) {
-    const auto at = s.counts.find(e.symbol);
-    const std::uint64_t have = at == s.counts.end() ? 0 : at->second;
-    if (have < e.count) {
-      throw py::value_error(self.summary().formula + " holds " + std::to_string(have) + " " +
-                            e.symbol + ", fewer than the " + std::to_string(e.count) + " of " +
-                            b.summary().formula);
-    }
-    if (have == e.count) {
-      s.counts.erase(at);
-    } else {
-      at->second = have - e.count;
-    }
-  }
-  if (b.summary().charge == std::numeric_limits<std::int64_t>::min()) {
-    throw py::value_error("the charge would be too large");
-  }
-  s.charge = checked_charge(s.charge, -b.summary().charge);
-  if (s.counts.empty() && s.charge == 0) {
-    throw py::value_error("nothing is left of " + self.summary().formula);
-  }
-  return Formula(s, self.weights());
+  return arithmetic(self, [&] { return stoich::subtract_species(self.species(), b.species()); });
 }
 
 Formula multiply(const Formula& self, const py::int_& times) {
   if (times < py::int_(1)) {
     throw py::value_error("a formula can be multiplied by a whole number from 1 on");
   }
-  if (times > py::int_(std::numeric_limits<std::int64_t>::max())) {
+  if (times > py::int_(std::numeric_limits<std::uint64_t>::max())) {
     throw py::value_error("the counts would be beyond 2^64 - 1");
   }
-  const auto n = times.cast<std::int64_t>();
-  stoich::Species s = self.species();
-  const auto m = static_cast<std::uint64_t>(n);
-  for (auto& [symbol, count] : s.counts) {
-    if (__builtin_mul_overflow(count, m, &count)) {
-      throw py::value_error("the count of " + symbol + " would be beyond 2^64 - 1");
+  const auto n = times.cast<std::uint64_t>();
+  return arithmetic(self, [&] { return stoich::multiply_species(self.species(), n); });
+}
+
+// A symbol as the reader writes it: "C", "Uue", or a label "[13C]".
+bool symbol_shaped(std::string_view key) {
+  const auto element = [](std::string_view t) {
+    if (t.empty() || t.size() > 3 || t[0] < 'A' || t[0] > 'Z') return false;
+    return std::all_of(t.begin() + 1, t.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  if (element(key)) return true;
+  if (key.size() < 4 || key.front() != '[' || key.back() != ']' || key[1] < '1' || key[1] > '9')
+    return false;
+  std::size_t i = 1;
+  while (i < key.size() - 1 && key[i] >= '0' && key[i] <= '9') ++i;
+  return element(key.substr(i, key.size() - 1 - i));
+}
+
+// A formula of counts by symbol (a mapping, or pairs), read as their Hill
+// formula would be, so that the reader checks every symbol and label.
+Formula from_counts(const py::object& counts, std::int64_t charge, const std::string& weights) {
+  const WeightTable table = table_of(weights);
+  const py::object pairs = py::hasattr(counts, "items") ? counts.attr("items")() : counts;
+  std::string text;
+  for (const py::handle pair : pairs) {
+    const py::tuple item = py::reinterpret_borrow<py::object>(pair).cast<py::tuple>();
+    if (item.size() != 2 || !py::isinstance<py::str>(item[0])) {
+      throw py::type_error("counts must map element symbols (str) to whole numbers");
+    }
+    const std::string symbol = item[0].cast<std::string>();
+    if (!symbol_shaped(symbol)) throw py::value_error("not an element symbol: '" + symbol + "'");
+    if (!PyLong_Check(item[1].ptr()) || PyBool_Check(item[1].ptr())) {
+      throw py::type_error("the count of " + symbol + " must be an int, not " +
+                           std::string(Py_TYPE(item[1].ptr())->tp_name));
+    }
+    const py::int_ count = item[1].cast<py::int_>();
+    if (count < py::int_(0) || count > py::int_(std::numeric_limits<std::uint64_t>::max())) {
+      throw py::value_error("the count of " + symbol + " must be from 0 to 2^64 - 1");
+    }
+    if (count.cast<std::uint64_t>() == 0) continue;
+    text += symbol + std::to_string(count.cast<std::uint64_t>());
+  }
+  stoich::Species species;
+  if (!text.empty()) {
+    try {
+      species = stoich::read_species(text, table);
+    } catch (const stoich::error& e) {
+      raise_failure(stoich::report::failure_of(e, stoich::report::Field::formula), text, false);
     }
   }
-  if (__builtin_mul_overflow(s.charge, n, &s.charge)) {
-    throw py::value_error("the charge would be too large");
-  }
-  return Formula(s, self.weights());
+  species.charge = charge;
+  if (species.counts.empty() && charge == 0)
+    throw py::value_error("a formula needs an atom or a charge");
+  return Formula(species, table);
 }
 
 // The operators: `swap` for the reflected ones, where the formula stands
 // on the right.
 template <Formula (*op)(const Formula&, const Formula&), bool swap>
 py::object apply(const Formula& self, const py::object& other) {
+  if (op == sum && is_zero(other)) return py::cast(self);
   std::optional<Formula> own;
   const Formula* const b = operand(self, other, own);
   if (b == nullptr) return not_implemented();
@@ -800,11 +824,38 @@ charge such as SO4^2- or NH4+) and weighs it with the standard atomic
 weights of CIAAW, or with weights="original" with Element's table. Text
 that cannot be read raises ParseError.
 
-Formulas add, subtract and multiply by whole numbers:
-Formula("C6H12O6") - Formula("H2O") is C6H10O5. They compare equal when
-their atoms, their charge and their table are the same.)")
+Formula(counts, weights="standard") makes one of a mapping of symbols to
+counts: Formula({"C": 6, "H": 12, "O": 6}); Formula.from_counts takes a
+charge too.
+
+A formula is a mapping of its symbols to their counts: f["C"] (0 for an
+element it lacks), "C" in f, len(f), and iteration over (symbol, count)
+in Hill order, so that dict(f) is f.counts.
+
+Formulas add, subtract and multiply by whole numbers, a str read as a
+formula: Formula("C6H12O6") - "H2O" is C6H10O5, Formula("CuSO4") +
+5 * Formula("H2O") the hydrate, and sum() of formulas their sum. They
+compare equal when their atoms, their charge and their table are the same,
+also with a str that reads as such a formula: Formula("H2O") == "H2O".)")
       .def(py::init<const std::string&, const std::string&>(), py::arg("text"),
            py::arg("weights") = "standard")
+      .def(
+          py::init([](const py::object& counts, const std::string& weights) {
+            if (!py::hasattr(counts, "items")) {
+              throw py::type_error(
+                  "a Formula is read from a str or made from a mapping of symbols to counts, not " +
+                  std::string(Py_TYPE(counts.ptr())->tp_name));
+            }
+            return from_counts(counts, 0, weights);
+          }),
+          py::arg("counts"), py::arg("weights") = "standard")
+      .def_static(
+          "from_counts", &from_counts, py::arg("counts"), py::kw_only(), py::arg("charge") = 0,
+          py::arg("weights") = "standard",
+          R"(The formula of counts by symbol, a mapping or (symbol, count) pairs, and a charge:
+Formula.from_counts({"S": 1, "O": 4}, charge=-2) is SO4^2-. Labels count
+as symbols ({"[13C]": 6, "H": 12, "O": 6}); a count of 0 is left out.
+Written in Hill order.)")
       .def_property_readonly("text", &Formula::text,
                              "The formula as written; for a result of arithmetic, in Hill order.")
       .def_property_readonly(
@@ -890,10 +941,50 @@ their atoms, their charge and their table are the same.)")
       .def(
           "__eq__",
           [](const Formula& a, const py::object& b) -> py::object {
+            if (py::isinstance<py::str>(b)) {
+              // By meaning: text equals a formula that it reads as.
+              try {
+                return py::bool_(a == Formula(b.cast<std::string>(), weights_name(a.weights())));
+              } catch (const py::error_already_set&) {
+                return py::bool_(false);
+              }
+            }
             if (!py::isinstance<Formula>(b)) return not_implemented();
             return py::bool_(a == b.cast<const Formula&>());
           },
           py::is_operator())
+      .def(
+          "__getitem__",
+          [](const Formula& f, const std::string& symbol) -> std::uint64_t {
+            for (const stoich::ElementShare& e : f.summary().elements) {
+              if (e.symbol == symbol) return e.count;
+            }
+            return 0;
+          },
+          py::arg("symbol"),
+          "The count of an element (or a label such as '[13C]'): 0 where it has none.")
+      .def(
+          "__contains__",
+          [](const Formula& f, const py::object& symbol) {
+            if (!py::isinstance<py::str>(symbol)) return false;
+            const auto s = symbol.cast<std::string>();
+            const auto& elements = f.summary().elements;
+            return std::any_of(elements.begin(), elements.end(),
+                               [&](const stoich::ElementShare& e) { return e.symbol == s; });
+          },
+          py::arg("symbol"))
+      .def(
+          "__iter__",
+          [](const Formula& f) {
+            py::list pairs;
+            for (const stoich::ElementShare& e : f.summary().elements)
+              pairs.append(py::make_tuple(e.symbol, e.count));
+            return py::iter(pairs);
+          },
+          "The (symbol, count) pairs in Hill order: dict(f) is f.counts.")
+      .def(
+          "__len__", [](const Formula& f) { return f.summary().elements.size(); },
+          "How many elements (and labels) the formula holds.")
       .def("__hash__",
            [](const Formula& f) {
              return py::hash(py::make_tuple(f.summary().formula, weights_name(f.weights())));

@@ -12,7 +12,7 @@
 #                            benchmark's peer, and what --python installs
 #   scripts/setup.sh --python  the Python module's build and tests: pybind11,
 #                            Python's headers, pip, setuptools and wheel,
-#                            pytest and NumPy; and setuptools and wheel in the
+#                            pytest, NumPy and pandas; and setuptools and wheel in the
 #                            python3 on PATH where it is not Debian's and
 #                            lacks them, from Debian's wheels, with no index
 #   scripts/setup.sh --bench  the peers of bench/python_bench.py: pymatgen
@@ -25,7 +25,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   nlohmann-json3-dev)
 python=(pybind11-dev python3-dev python3-pip python3-setuptools python3-wheel
-  python3-setuptools-whl python3-wheel-whl python3-pytest python3-numpy)
+  python3-setuptools-whl python3-wheel-whl python3-pytest python3-numpy python3-pandas)
 with_python=0
 for option in "$@"; do
   case "$option" in

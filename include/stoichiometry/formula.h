@@ -158,6 +158,20 @@ struct FormulaSummary {
   std::vector<ElementShare> elements;  // mass_composition(species)
 };
 
+// Arithmetic on species, atom by atom (labelled atoms apart from natural
+// ones) and charge by charge, with every sum and product checked:
+// add_species(CuSO4, times(H2O, 5)) is CuSO4.5H2O's atoms.
+// add_species raises input_error (errc::overflow) where a count would pass
+// 2^64 - 1 or the charge the range of int64.
+Species add_species(const Species& a, const Species& b);
+// Takes b's atoms and charge from a's. Raises input_error with errc::bad_value
+// where a holds fewer atoms of an element than b ("C6H12O6 holds 0 N, fewer
+// than the 1 of N2") or nothing would be left, errc::overflow for the charge.
+Species subtract_species(const Species& a, const Species& b);
+// `times` copies of a. Raises input_error with errc::bad_value for 0 and
+// errc::overflow where a count or the charge would pass its range.
+Species multiply_species(const Species& a, std::uint64_t times);
+
 // Reads a formula that may carry a charge and sums it up. Raises input_error
 // as read_species does.
 FormulaSummary summarize(std::string_view text, WeightTable weights = WeightTable::original);

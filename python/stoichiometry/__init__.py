@@ -4,7 +4,9 @@ last bit of every double, as the calculator stoich gives it.
 Formulas
     Formula("CuSO4.5H2O")     read as stoich reads it; .mass (g/mol),
                               .mass_uncertainty, .hill, .empirical, .charge,
-                              .counts, .composition(); + - and * n on atoms
+                              .counts, .composition(); + - * n and sum()
+    Formula({"C": 6, "H": 12, "O": 6}), Formula.from_counts(..., charge=)
+    f["C"], "C" in f, len(f), iteration over (symbol, count); == "H2O"
     .monoisotopic_mass, .mz("[M+H]+"), .exact(adduct)   exact masses, m/z
     .isotopes(0.999, resolution=, bin=, adduct=)        isotope pattern
 Batches (any iterable of str: a list, a NumPy array, a pandas Series)
@@ -13,12 +15,13 @@ Batches (any iterable of str: a list, a NumPy array, a pandas Series)
     Blanks around an item are trimmed; errors="nan" gives NaN for what
     cannot be read or is missing (None, NaN, pd.NA); the work runs on every
     core (threads=N to choose) without the GIL, and Ctrl-C stops it.
+    series.stoich.mass, .counts, .composition: a pandas Series of formulas
 Questions
     empirical(shares, molar_mass)     empirical and molecular formulas
     analysis(formula, found)          found percentages against a formula
     balance(equation)                 smallest whole coefficients
     yields(equation, amounts)         limiting reactant, theoretical yields
-    solution(item), dilution(item)    molarity, volume or mass of a solution
+    solution("NaCl", molarity=0.2, volume="500 mL"), dilution(item)
     formulas_for_mass(mz, adduct=)    formulas of a measured m/z
 Errors
     ParseError, BalanceError, NoFitError: each a StoichiometryError and a
@@ -295,6 +298,9 @@ def _amounts_text(
         for species, amount in amounts.items():
             if isinstance(amount, str):
                 items.append(f"{species}={amount}")
+            elif isinstance(amount, numbers.Real):
+                # A number alone is a mass in grams.
+                items.append(f"{species}={_number(amount)}g")
             else:
                 value, unit = amount
                 items.append(f"{species}={_number(value)}{unit}")
@@ -323,7 +329,8 @@ def yields(
     `amounts` is stoich's notation ("C3H8=10g O2=20g", in any of its units:
     "O2=5L", "HCl=25mL@0.1M"), a mapping of species to an amount
     ({"C3H8": "10g", "O2": (0.5, "mol")}), or an iterable of such items
-    ("C3H8=10g" or ("O2", 0.5, "mol")). `actual` is the amount of a product
+    ("C3H8=10g" or ("O2", 0.5, "mol")); a number alone is grams
+    ({"C3H8": 10.0}). `actual` is the amount of a product
     obtained ("NH3=8.5g"), for its percent yield; `gas_state` the state of
     gases' volumes ("STP", "SATP", "25C,1atm"). Values are in g, mol and L.
     The written coefficients are used where they balance; otherwise the
@@ -338,15 +345,44 @@ def yields(
     return Yield(**d)
 
 
-def solution(item: str, *, weights: str = "standard") -> Solution:
-    """A solution, as stoich solution gives it: from a species and two of
-    its mass (or moles), volume and molarity, in stoich's units and any
-    order ("NaCl 5.844g 500mL", "NaCl 0.200M 500mL"), the third.
+def _quantity(name: str, value: Union[None, Number], unit: str) -> Optional[str]:
+    if value is None:
+        return None
+    if isinstance(value, str):
+        # "500 mL" as stoich writes it, "500mL": one word of the item.
+        return "".join(value.split())
+    return _number(value) + unit
 
-    Raises ParseError, with the offset within `item`, for what cannot be
+
+def solution(
+    item: str,
+    *,
+    mass: Optional[Number] = None,
+    moles: Optional[Number] = None,
+    volume: Optional[Number] = None,
+    molarity: Optional[Number] = None,
+    weights: str = "standard",
+) -> Solution:
+    """A solution, as stoich solution gives it: from a species and two of
+    its mass (or moles), volume and molarity, the third.
+
+    Either the whole item in stoich's units and any order ("NaCl 5.844g
+    500mL", "NaCl 0.200M 500mL"), or the species with two of the keywords:
+    solution("NaCl", molarity=0.2, volume="500 mL"). A number is in g
+    (`mass`), mol (`moles`), L (`volume`) or mol/L (`molarity`); a str
+    carries its unit ("5.844 g", "250mL", "0.1 M").
+
+    Raises ParseError, with the offset within the item, for what cannot be
     read or taken.
     """
-    return Solution(**_core.solution(item, False, weights))
+    given = [
+        _quantity("mass", mass, "g"),
+        _quantity("moles", moles, "mol"),
+        _quantity("volume", volume, "L"),
+        _quantity("molarity", molarity, "M"),
+    ]
+    text = " ".join([item, *(q for q in given if q is not None)])
+    return Solution(**_core.solution(text, False, weights))
 
 
 def dilution(item: str) -> Dilution:
@@ -458,3 +494,9 @@ Formula.isotopes = _isotopes
 for _name in __all__:
     globals()[_name].__module__ = __name__
 del _name
+
+# Series.stoich, where pandas is imported (before or after this package).
+from . import _pandas
+
+_pandas.install()
+del _pandas

@@ -6,6 +6,7 @@ from typing import (
     Any,
     Dict,
     Iterable,
+    Iterator,
     List,
     Literal,
     Mapping,
@@ -22,7 +23,7 @@ __version__: str
 Weights = Literal["standard", "original"]
 Errors = Literal["raise", "nan"]
 Number = Union[str, float, int]
-Amount = Union[str, Tuple[Number, str]]
+Amount = Union[str, float, Tuple[Number, str]]
 Amounts = Union[str, Mapping[str, Amount], Iterable[Union[str, Tuple[str, Number, str]]]]
 
 class StoichiometryError(ValueError):
@@ -254,7 +255,21 @@ class Formula:
     """A chemical formula, read as stoich reads it, weighed with the
     standard atomic weights or weights="original"."""
 
+    @overload
     def __init__(self, text: str, weights: Weights = "standard") -> None: ...
+    @overload
+    def __init__(self, counts: Mapping[str, int], weights: Weights = "standard") -> None: ...
+    @staticmethod
+    def from_counts(
+        counts: Union[Mapping[str, int], Iterable[Tuple[str, int]]], *, charge: int = 0, weights: Weights = "standard"
+    ) -> "Formula":
+        """The formula of counts by symbol and a charge, in Hill order."""
+    def __getitem__(self, symbol: str) -> int:
+        """The count of an element: 0 where it has none."""
+    def __contains__(self, symbol: object) -> bool: ...
+    def __iter__(self) -> Iterator[Tuple[str, int]]:
+        """The (symbol, count) pairs in Hill order."""
+    def __len__(self) -> int: ...
     @property
     def text(self) -> str:
         """The formula as written; for a result of arithmetic, in Hill order."""
@@ -306,8 +321,8 @@ class Formula:
         """The composition as an HTML table."""
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
-    def __add__(self, other: Union["Formula", str]) -> "Formula": ...
-    def __radd__(self, other: Union["Formula", str]) -> "Formula": ...
+    def __add__(self, other: Union["Formula", str, Literal[0]]) -> "Formula": ...
+    def __radd__(self, other: Union["Formula", str, Literal[0]]) -> "Formula": ...
     def __sub__(self, other: Union["Formula", str]) -> "Formula": ...
     def __rsub__(self, other: Union["Formula", str]) -> "Formula": ...
     def __mul__(self, times: int) -> "Formula": ...
@@ -367,7 +382,15 @@ def yields(
 ) -> Yield:
     """The limiting reactant, extent and yields, as stoich yield gives them."""
 
-def solution(item: str, *, weights: Weights = "standard") -> Solution:
+def solution(
+    item: str,
+    *,
+    mass: Optional[Number] = None,
+    moles: Optional[Number] = None,
+    volume: Optional[Number] = None,
+    molarity: Optional[Number] = None,
+    weights: Weights = "standard",
+) -> Solution:
     """A solution from a species and two of its mass, volume and molarity, as stoich solution gives it."""
 
 def dilution(item: str) -> Dilution:

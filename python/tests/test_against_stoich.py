@@ -105,8 +105,11 @@ def test_yields_takes_pairs_as_the_notation():
         {"C3H8": (10, "g"), "O2": (0.5, "mol")},
         {"C3H8": "10g", "O2": "0.5mol"},
         [("C3H8", 10.0, "g"), "O2=0.5mol"],
+        # A number alone is grams.
+        {"C3H8": 10, "O2": (0.5, "mol")},
     ):
         assert_same(st.yields("C3H8 + O2 -> CO2 + H2O", amounts), text)
+    assert_same(st.yields("C3H8 + O2 -> CO2 + H2O", {"C3H8": 10.0}), st.yields("C3H8 + O2 -> CO2 + H2O", "C3H8=10.0g"))
 
 
 COMPOSITIONS = [
@@ -165,6 +168,20 @@ def test_solutions_as_stoich_solution(weights):
         assert_same(json_spelling(st.solution(item, weights=weights)._asdict()), without_input(e))
     for item, e in zip(DILUTIONS, stoich_json("solution", DILUTIONS, "--dilute")):
         assert_same(st.dilution(item)._asdict(), without_input(e))
+
+
+def test_solutions_take_their_quantities_as_keywords():
+    for item, species, keywords in (
+        ("NaCl 0.2M 500mL", "NaCl", {"molarity": 0.2, "volume": "500 mL"}),
+        ("NaCl 5.844g 0.5L", "NaCl", {"mass": 5.844, "volume": 0.5}),
+        ("NaOH 0.05mol 0.5M", "NaOH", {"moles": 0.05, "molarity": "0.5 M"}),
+        ("CuSO4·5H2O 250mL 0.1M", "CuSO4·5H2O 250mL", {"molarity": 0.1}),
+    ):
+        assert_same(st.solution(species, **keywords), st.solution(item))
+    with pytest.raises(st.ParseError):
+        st.solution("NaCl", molarity=0.2)
+    with pytest.raises(TypeError):
+        st.solution("NaCl", molarity=[0.2], volume=1)
 
 
 # formula, adduct, stoich's options

@@ -24,7 +24,11 @@ def test_equal_by_atoms_charge_and_table():
     assert len(set(same)) == 1
     assert Formula("NH4+") != Formula("NH4")
     assert Formula("H2O") != Formula("H2O", weights="original")
-    assert Formula("H2O") != "H2O"
+    # A str by what it means, with the formula's table; text that cannot
+    # be read is simply not equal.
+    assert Formula("H2O") == "H2O" == Formula("OH2") and "HOH" == Formula("H2O")
+    assert Formula("H2O") != "H2O2" and Formula("H2O") != "Ca(OH" and Formula("H2O") != 18
+    assert Formula("H2O", weights="original") == "H2O"
     assert Formula("CH2O") * 6 == Formula("C6H12O6") == 6 * Formula("CH2O")
 
 
@@ -52,6 +56,54 @@ def test_arithmetic_keeps_the_charge_and_refuses_what_cannot_be():
         Formula("H2O") * 1.5
     with pytest.raises(TypeError):
         Formula("H2O") + 1
+
+
+def test_a_mapping_of_symbols_to_counts():
+    glucose = Formula("C6H12O6")
+    assert Formula({"C": 6, "H": 12, "O": 6}) == glucose == Formula(glucose.counts)
+    assert (glucose["C"], glucose["N"], "C" in glucose, "N" in glucose, 6 in glucose) == (6, 0, True, False, False)
+    assert (len(glucose), list(glucose), dict(glucose)) == (3, [("C", 6), ("H", 12), ("O", 6)], glucose.counts)
+    labelled = Formula({"[13C]": 6, "H": 12, "O": 6, "N": 0})
+    assert (labelled.hill, labelled["[13C]"], labelled["C"], len(labelled)) == ("[13C]6H12O6", 6, 0, 3)
+    assert Formula({"D": 2, "O": 1}) == Formula("[2H]2O")
+    sulfate = Formula.from_counts([("S", 1), ("O", 4)], charge=-2)
+    assert (sulfate, sulfate.text) == (Formula("SO4^2-"), "O4S^2-")
+    assert Formula.from_counts({}, charge=-1) == Formula("e-")
+    assert Formula({"Fe": 2, "O": 3}, weights="original").mass == Formula("Fe2O3", weights="original").mass
+    # Every symbol checked, none read as more than a symbol.
+    for counts, error, match in (
+        ({"Xx": 1}, st.ParseError, "unknown element"),
+        ({"Ra": 1, "Cl": 2, "weights": 1}, ValueError, "not an element symbol: 'weights'"),
+        ({"OH": 2}, ValueError, "not an element symbol"),
+        ({"C2": 1}, ValueError, "not an element symbol"),
+        ({"[13C": 1}, ValueError, "not an element symbol"),
+        ({"[99Xx]": 1}, st.ParseError, ""),
+        ({"C": -1}, ValueError, "from 0 to 2\\^64 - 1"),
+        ({"C": 2**64}, ValueError, "from 0 to 2\\^64 - 1"),
+        ({"C": 1.5}, TypeError, "must be an int"),
+        ({"C": True}, TypeError, "must be an int"),
+        ({"C": 0}, ValueError, "needs an atom or a charge"),
+        ({1: 2}, TypeError, "symbols"),
+    ):
+        with pytest.raises(error, match=match):
+            Formula(counts)
+    with pytest.raises(TypeError, match="from a str or made from a mapping"):
+        Formula(18)
+
+
+def test_sums_of_formulas_and_hydrates():
+    parts = [Formula("CuSO4"), 5 * Formula("H2O")]
+    assert sum(parts) == Formula("CuSO4·5H2O") == Formula("CuSO4") + "5H2O"
+    assert sum([Formula("NH3"), Formula("H+")]) == "NH4+" and 0 + Formula("H2O") == "H2O"
+    assert sum([], Formula("H2O")) == "H2O"
+    for bad in (1, True, 0.0):
+        with pytest.raises(TypeError):
+            Formula("H2O") + bad
+    # The library's checks, raised as a ParseError of a value.
+    with pytest.raises(st.ParseError) as caught:
+        Formula("H2O") - "N2"
+    assert (caught.value.code, caught.value.offset) == ("bad-value", None)
+    assert str(caught.value) == "H2O holds 0 N, fewer than the 2 of N2"
 
 
 def test_the_other_table():
