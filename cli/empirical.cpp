@@ -27,6 +27,9 @@ struct Options {
   CLI::Option* limit_given = nullptr;
   double mass_tolerance = stoich::kMassTolerance;
   double molar_mass = 0.0;  // 0: none given
+  double sample = 0.0;
+  CLI::Option* sample_given = nullptr;
+  bool grams = false;
   bool steps = false;
 
   bool ratio_rule() const { return tolerance_given->count() > 0; }
@@ -49,6 +52,11 @@ stoich::report::CompositionOptions composition_options(const Options& o,
   out.molar_mass = molar_mass(o);
   out.mass_tolerance = o.mass_tolerance;
   out.weights = weights;
+  out.grams = o.grams;
+  if (o.sample_given->count() > 0) {
+    out.sample = o.sample;
+    out.sample_decimals = stoich::written_decimals(o.sample_given->results().front());
+  }
   return out;
 }
 
@@ -65,7 +73,7 @@ void check_share_numbers(const Subcommand& sub) {
       const std::size_t end = std::min(arg.find_first_of(" \t", start), arg.size());
       const std::string_view share = std::string_view(arg).substr(start, end - start);
       const std::size_t equals = share.find('=');
-      if (equals != std::string_view::npos &&
+      if (equals != std::string_view::npos && share.substr(equals + 1) != "rest" &&
           !stoich::well_formed_number(share.substr(equals + 1))) {
         throw UsageError("not a number: \"" + std::string(share.substr(equals + 1)) + "\" in " +
                          std::string(share));
@@ -91,6 +99,8 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   }
   const CompositionView v =
       view_of(stoich::report::composition(item, composition_options(o, w.table())));
+  if (v.warning) out += "warning: " + *v.warning + "\n";
+  if (o.steps && v.rest) out += *v.rest + "\n";
   if (o.steps) put_table(v.steps, out);
   // The likelihood rule's reasoning: every formula it considered.
   if (o.steps && v.rule.string() == "likelihood") {
@@ -119,10 +129,12 @@ void put_json(const Options& o, const WeightsChoice& w, const std::string& item,
 void add_empirical(Registry& registry) {
   Subcommand& sub = registry.add(
       "empirical", "Empirical formula of a formula, or of a composition by mass", "PART",
-      "a formula (C6H12O6), or shares by mass in percent or grams (C=40.0 H=6.71 O=53.28); the "
-      "operands are joined, with blanks, into one item",
+      "a formula (C6H12O6), or shares by mass in percent or grams (C=40.0 H=6.71 O=53.28), one "
+      "of them maybe the rest by difference (O=rest); the operands are joined, with blanks, into "
+      "one item",
       "  stoich empirical C6H12O6\n"
       "  stoich empirical C=40.0 H=6.71 O=53.28\n"
+      "  stoich empirical C=40.0 H=6.7 O=rest\n"
       "  stoich empirical --molar-mass 180.16 --steps C=40.0 H=6.71 O=53.28\n"
       "  stoich empirical --json - < analyses.txt",
       Operands::joined);
@@ -146,6 +158,12 @@ void add_empirical(Registry& registry) {
       add_number_option(*sub.app, "--mass-tolerance", options->mass_tolerance,
                         "how far the molecular formula's mass may lie from the molar mass, in %",
                         Bounds{0.0, 100.0}, stoich::shortest(stoich::kMassTolerance));
+  options->sample_given = add_number_option(
+      *sub.app, "--sample", options->sample,
+      "the sample's mass in g, the shares grams of it: a rest (O=rest) is what the others leave",
+      Bounds{0.0, std::nullopt});
+  sub.app->add_flag("--grams", options->grams,
+                    "the shares are grams, not percent: no total of 100 is expected");
   options->tolerance_given->excludes(options->limit_given)->excludes(mass_tolerance);
   sub.app->add_flag("--steps", options->steps, "show the working, element by element");
   const auto weights = add_weights_option(*sub.app);

@@ -31,6 +31,11 @@ bool well_formed_number(std::string_view number) {
   return scan.fault == std::string_view::npos && scan.end == number.size();
 }
 
+std::optional<int> written_decimals(std::string_view number) {
+  if (!well_formed_number(number)) return std::nullopt;
+  return scan_number(number, 0, true).decimals;
+}
+
 namespace {
 
 Share share_of(std::string_view item, WeightTable weights) {
@@ -50,6 +55,7 @@ Share share_of(std::string_view item, WeightTable weights) {
            0);
   }
   if (!detail::weight_of(symbol, weights)) detail::refuse_symbol(symbol, weights, 0);
+  if (item.substr(equals + 1) == "rest") return Share{symbol, 0.0, std::nullopt, true};
   const text::NumberScan scan = scan_number(item, equals + 1, true);
   if (scan.fault != std::string_view::npos) refuse(errc::syntax, scan.what, scan.fault);
   const std::string comma = text::decimal_comma(item, equals + 1, scan.end);
@@ -91,6 +97,14 @@ Composition composition_of_text(std::string_view text, WeightTable weights,
                start, {shares.back().symbol});
       }
     }
+    for (std::size_t k = 0; shares.back().rest && k + 1 < shares.size(); ++k) {
+      if (shares[k].rest) {
+        refuse(errc::syntax,
+               "a second rest: only one element can be the rest, and " + shares[k].symbol +
+                   " is, at position " + std::to_string(places(starts[k]) + 1),
+               start, {shares.back().symbol});
+      }
+    }
     starts.push_back(start);
   }
   if (shares.empty()) refuse(errc::syntax, "no shares: write SYMBOL=NUMBER ...", 0);
@@ -125,6 +139,51 @@ std::string as_written(const Share& share) {
   const std::optional<int>& decimals = share.decimals;
   return decimals && *decimals >= 0 && *decimals <= 20 ? fixed(share.value, *decimals)
                                                        : shortest(share.value);
+}
+
+Composition fill_rest(Composition shares, std::optional<double> sample,
+                      std::optional<int> sample_decimals) {
+  Share* rest = nullptr;
+  double total = 0.0;
+  // The coarsest place of the numbers subtracted: 100 % is exact.
+  bool known = !sample || sample_decimals.has_value();
+  std::optional<int> coarsest = sample ? sample_decimals : std::nullopt;
+  for (Share& s : shares) {
+    if (s.rest) {
+      if (rest != nullptr) {
+        refuse(errc::bad_value,
+               "two rests, " + rest->symbol + " and " + s.symbol +
+                   ": only one element can be the rest",
+               std::nullopt, {s.symbol});
+      }
+      rest = &s;
+      continue;
+    }
+    total = total + s.value;
+    if (!s.decimals) {
+      known = false;
+    } else if (!coarsest || *s.decimals < *coarsest) {
+      coarsest = s.decimals;
+    }
+  }
+  if (rest == nullptr) return shares;
+  if (shares.size() == 1) {
+    refuse(errc::bad_value, rest->symbol + "=rest alone: give the other shares", std::nullopt,
+           {rest->symbol});
+  }
+  const double whole = sample ? *sample : 100.0;
+  rest->value = whole - total;
+  if (!(rest->value > 0.0)) {
+    const std::string sum = known && coarsest && *coarsest >= 0 && *coarsest <= 20
+                                ? fixed(total, *coarsest)
+                                : shortest(total);
+    refuse(errc::bad_value,
+           "the other shares add up to " + sum + (sample ? " g, the sample's mass or more" : "") +
+               ": nothing is left for " + rest->symbol,
+           std::nullopt, {rest->symbol});
+  }
+  rest->decimals = known ? coarsest : std::nullopt;
+  return shares;
 }
 
 std::map<std::string, double> share_map(const Composition& shares) {

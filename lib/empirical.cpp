@@ -267,7 +267,9 @@ EmpiricalResult by_likelihood(const Composition& shares, const EmpiricalOptions&
 
 }  // namespace
 
-EmpiricalResult empirical(const Composition& shares, const EmpiricalOptions& options) {
+namespace {
+
+EmpiricalResult by_rule(const Composition& shares, const EmpiricalOptions& options) {
   switch (options.rule) {
     case EmpiricalRule::ratio:
       return by_ratio(shares, options);
@@ -277,6 +279,17 @@ EmpiricalResult empirical(const Composition& shares, const EmpiricalOptions& opt
       break;
   }
   return by_likelihood(shares, options);
+}
+
+}  // namespace
+
+EmpiricalResult empirical(const Composition& given, const EmpiricalOptions& options) {
+  const Composition shares = fill_rest(given, options.sample_mass, options.sample_decimals);
+  EmpiricalResult r = by_rule(shares, options);
+  for (const Share& s : shares) {
+    if (s.rest) r.rest = s;
+  }
+  return r;
 }
 
 EmpiricalWorking empirical_working(const std::map<std::string, double>& composition,
@@ -323,7 +336,7 @@ Analysis check_analysis(const std::string& formula, const Composition& found, do
   const std::vector<ElementShare> shares =
       mass_composition(read_species(formula, weights), weights);
   if (found.empty()) refuse(errc::bad_value, "no found percentages to check");
-  const Composition sorted = in_symbol_order(found);
+  const Composition sorted = in_symbol_order(fill_rest(found));
   for (const Share& f : sorted) {
     if (!(f.value >= 0.0 && f.value <= 100.0)) {
       refuse(errc::bad_value,

@@ -1,6 +1,9 @@
 // Records as Python values.
 #include "record.h"
 
+#include <utility>
+#include <vector>
+
 namespace py = pybind11;
 
 namespace stoich_python {
@@ -8,7 +11,6 @@ namespace stoich_python {
 using stoich::report::Cell;
 using stoich::report::Kind;
 using stoich::report::Record;
-using stoich::report::Value;
 
 py::str text_of(std::string_view text) {
   PyObject* const s =
@@ -35,29 +37,38 @@ py::object object_of(const Cell& cell) {
   return text_of(cell.string());
 }
 
-// Nested only as deep as an answer's own shape, never as its input.
-py::object object_of(const Value& value) {
-  switch (value.type()) {
-    case Value::Type::cell:
-      return object_of(value.cell());
-    case Value::Type::record:
-      return dict_of(value.record());
-    case Value::Type::list:
-      break;
-  }
-  py::list out(value.list().size());
-  for (std::size_t i = 0; i < value.list().size(); ++i) {
-    out[i] = object_of(value.list()[i]);
-  }
-  return out;
-}
-
 py::dict dict_of(const Record& record) {
-  py::dict out;
-  for (std::size_t i = 0; i < record.size(); ++i) {
-    out[text_of(record.key(i))] = object_of(record.value(i));
+  py::dict top;
+  // The open lists and dicts, the outer one first: as deep as the answer's
+  // own shape.
+  std::vector<py::object> open{top};
+  for (const Record::Entry& e : record.entries()) {
+    if (e.mark == Record::Mark::close) {
+      open.pop_back();
+      continue;
+    }
+    py::object value;
+    switch (e.mark) {
+      case Record::Mark::cell:
+        value = object_of(e.cell);
+        break;
+      case Record::Mark::list:
+        value = py::list();
+        break;
+      case Record::Mark::record:
+      case Record::Mark::close:
+        value = py::dict();
+        break;
+    }
+    py::handle into = open.back();
+    if (PyList_Check(into.ptr())) {
+      into.cast<py::list>().append(value);
+    } else {
+      into.cast<py::dict>()[text_of(e.key)] = value;
+    }
+    if (e.mark != Record::Mark::cell) open.push_back(std::move(value));
   }
-  return out;
+  return top;
 }
 
 }  // namespace stoich_python

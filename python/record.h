@@ -18,7 +18,6 @@ namespace stoich_python {
 pybind11::str text_of(std::string_view text);
 
 pybind11::object object_of(const stoich::report::Cell& cell);
-pybind11::object object_of(const stoich::report::Value& value);
 pybind11::dict dict_of(const stoich::report::Record& record);
 
 }  // namespace stoich_python

@@ -122,6 +122,18 @@ Cell Cell::boolean(bool value, std::string text) {
 
 Cell Cell::null(std::string text) { return Cell(Kind::null, Format::own, std::move(text)); }
 
+Cell Cell::refer(const Cell& other) {
+  // Booleans keep their value where a borrowed text keeps its length.
+  if (other.format_ != Format::own || other.kind_ == Kind::boolean) return other;
+  Cell c;
+  c.kind_ = other.kind_;
+  c.format_ = Format::borrowed;
+  c.number_ = other.number_;
+  c.borrowed_ = other.text_.data();
+  c.bits_ = other.text_.size();
+  return c;
+}
+
 std::string Cell::text() const {
   std::string out;
   append_text(out);

@@ -34,7 +34,55 @@ EmpiricalOptions options_of(const CompositionOptions& o) {
   out.molar_mass = o.molar_mass;
   out.mass_tolerance = o.mass_tolerance;
   out.weights = o.weights;
+  out.sample_mass = o.sample;
+  out.sample_decimals = o.sample_decimals;
   return out;
+}
+
+// How far from 100 % shares may add up before a forgotten element is the
+// likelier reading than an analysis's error, percentage points.
+constexpr double kFarFromWhole = 5.0;
+
+std::string total_text(const Composition& shares, double total) {
+  int decimals = 0;
+  for (const Share& s : shares) {
+    if (!s.decimals) return stoich::shortest(total);
+    decimals = std::max(decimals, std::clamp(*s.decimals, 0, 20));
+  }
+  return stoich::fixed(total, decimals);
+}
+
+// Shares far from 100 % and no rest: the element a rest would most likely
+// be is oxygen, unless it is given.
+std::optional<std::string> total_warning(const Composition& shares, const CompositionOptions& o) {
+  if (o.sample || o.grams) return std::nullopt;
+  double total = 0.0;
+  for (const Share& s : shares) {
+    if (s.rest) return std::nullopt;
+    total = total + s.value;
+  }
+  if (!(std::fabs(total - 100.0) > kFarFromWhole)) return std::nullopt;
+  const bool oxygen =
+      std::any_of(shares.begin(), shares.end(), [](const Share& s) { return s.symbol == "O"; });
+  return "the shares add up to " + total_text(shares, total) +
+         " %: if the rest is one element, write " + (oxygen ? "its symbol and =rest" : "O=rest");
+}
+
+// The rest as a textbook works it out: the whole less each other share.
+std::string rest_working(const Composition& shares, const Share& rest,
+                         const CompositionOptions& o) {
+  std::string out = rest.symbol + "=rest: ";
+  if (o.sample) {
+    const std::optional<int>& d = o.sample_decimals;
+    out += (d && *d >= 0 && *d <= 20 ? stoich::fixed(*o.sample, *d) : stoich::shortest(*o.sample)) +
+           " g";
+  } else {
+    out += "100";
+  }
+  for (const Share& s : shares) {
+    if (!s.rest) out += " - " + as_written(s) + (o.sample ? " g" : "");
+  }
+  return out + " = " + as_written(rest) + (o.sample ? " g" : "");
 }
 
 const char* rule_word(EmpiricalRule rule) {
@@ -195,7 +243,9 @@ const char* rule_name(ValenceRule rule) {
 Answer<CompositionView> composition(std::string_view text, const CompositionOptions& options) {
   Place place{Field::shares};
   return ask<CompositionView>(place, [&] {
-    const Composition shares = read_composition(text, options.weights);
+    const Composition written = read_composition(text, options.weights);
+    std::optional<std::string> warning = total_warning(written, options);
+    const Composition shares = fill_rest(written, options.sample, options.sample_decimals);
     EmpiricalResult r;
     try {
       r = empirical(shares, options_of(options));
@@ -205,6 +255,8 @@ Answer<CompositionView> composition(std::string_view text, const CompositionOpti
       throw;
     }
     CompositionView v;
+    v.warning = std::move(warning);
+    if (r.rest) v.rest = rest_working(shares, *r.rest, options);
     v.ratio_rule = r.rule == EmpiricalRule::ratio;
     v.rule = Cell::text(rule_word(r.rule));
     v.empirical = Cell::text(r.formula);
@@ -223,7 +275,7 @@ Answer<CompositionView> composition(std::string_view text, const CompositionOpti
       std::string also = rule_also_fit(fit);
       if (!also.empty()) v.notes.push_back(std::move(also));
       if (fit.stretch) v.notes.push_back("note: a stretch: " + fit.stretch_reason);
-      std::string total = total_note(shares);
+      std::string total = v.warning || options.sample ? std::string() : total_note(shares);
       if (!total.empty()) v.notes.push_back(std::move(total));
       return v;
     }
@@ -247,22 +299,26 @@ Record CompositionView::record() const {
   Record r;
   r.add("empirical", empirical);
   r.add("multiplier", multiplier);
-  r.add("steps", rows(steps));
+  r.add_rows("steps", steps);
   r.add("rule", rule);
-  r.add("notes", texts(notes));
+  r.add_texts("notes", notes);
+  if (warning) r.add("warning", Cell::borrowed(*warning));
+  if (rest) r.add("rest", Cell::borrowed(*rest));
   if (rule.string() == "likelihood") {
-    List found = rows(candidates);
+    // The candidates' rows, each with its deviations by symbol.
+    r.open_list("candidates");
     for (std::size_t row = 0; row < candidates.rows(); ++row) {
-      // Each candidate's deviations by symbol.
-      Record deviations;
-      for (std::size_t k = 0; k < deviation_symbols.size(); ++k) {
-        deviations.add(deviation_symbols[k], candidates.at(row, deviations_from + k));
+      r.open_record();
+      for (std::size_t c = 0; c < candidates.column_count(); ++c) {
+        if (!candidates.key(c).empty()) r.add(candidates.key(c), candidates.at(row, c));
       }
-      Record with = found[row].record();
-      with.add("deviations", std::move(deviations));
-      found[row] = std::move(with);
+      r.open_record("deviations");
+      for (std::size_t k = 0; k < deviation_symbols.size(); ++k) {
+        r.add(deviation_symbols[k], candidates.at(row, deviations_from + k));
+      }
+      r.close().close();
     }
-    r.add("candidates", std::move(found));
+    r.close();
     r.add("stretch", *stretch);
     if (molecular) {
       r.add("molecular", *molecular);
@@ -271,10 +327,10 @@ Record CompositionView::record() const {
   } else if (ratio_rule) {
     if (molecular) r.add("molecular", *molecular);
   } else if (!molecular) {
-    r.add("candidates", rows(candidates));
+    r.add_rows("candidates", candidates);
   } else {
     r.add("molecular", *molecular);
-    r.add("molecular_candidates", rows(candidates));
+    r.add_rows("molecular_candidates", candidates);
     r.add("valence_rule", *valence_rule);
     r.add("dropped", *dropped);
   }

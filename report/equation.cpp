@@ -462,54 +462,41 @@ Answer<YieldView> yield(std::string_view item, const YieldOptions& options) {
   return answer;
 }
 
-namespace {
-
-// The values of the column of `key`.
-List column(const Table& table, std::string_view key) {
-  List out;
-  const std::size_t c = table.column(key);
-  out.reserve(table.rows());
-  for (std::size_t r = 0; r < table.rows(); ++r) out.emplace_back(table.at(r, c));
-  return out;
-}
-
-}  // namespace
-
 Record BalanceView::record() const {
   Record r;
   r.add("equation", equation);
-  r.add("species", column(species, "formula"));
-  r.add("coefficients", column(species, "coefficient"));
+  r.add_column("species", species, "formula");
+  r.add_column("coefficients", species, "coefficient");
   if (redox) {
     if (!medium.empty()) r.add("medium", Cell::text(medium));
-    r.add("added", texts(added));
+    r.add_texts("added", added);
   }
   if (half) {
-    r.add("half_reactions", report::rows(half_reactions));
+    r.add_rows("half_reactions", half_reactions);
     r.add("electrons", Cell::integer(electrons));
   }
-  if (!notes.empty()) r.add("notes", texts(notes));
+  if (!notes.empty()) r.add_texts("notes", notes);
   return r;
 }
 
 Record YieldView::record() const {
   Record r;
   r.add("equation", equation);
-  r.add("species", column(rows, "formula"));
-  r.add("coefficients", column(rows, "coefficient"));
+  r.add_column("species", rows, "formula");
+  r.add_column("coefficients", rows, "coefficient");
   r.add("extent", extent);
-  r.add("limiting", texts(limiting));
-  if (targets) r.add("targets", texts(target_names));
-  r.add("amounts", report::rows(rows));
+  r.add_texts("limiting", limiting);
+  if (targets) r.add_texts("targets", target_names);
+  r.add_rows("amounts", rows);
   if (gas_state) {
-    Record state;
-    state.add("text", Cell::text(gas_state->text()));
-    state.add("kelvin", Cell::shortest(gas_kelvin));
-    state.add("pascals", Cell::shortest(gas_pascals));
-    r.add("gas_state", std::move(state));
+    r.open_record("gas_state");
+    r.add("text", Cell::text(gas_state->text()));
+    r.add("kelvin", Cell::shortest(gas_kelvin));
+    r.add("pascals", Cell::shortest(gas_pascals));
+    r.close();
   }
   if (percent_yield) {
-    r.add("actual", Cell::text(actual_formula));
+    r.add("actual", Cell::borrowed(actual_formula));
     r.add("percent_yield", *percent_yield);
   }
   return r;

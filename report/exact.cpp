@@ -146,7 +146,7 @@ Record IsotopesView::record() const {
   r.add("isotopologues", isotopologues);
   r.add("centroid", centroid);
   r.add("centroid_value", centroid_value);
-  r.add("peaks", rows(peaks));
+  r.add_rows("peaks", peaks);
   return r;
 }
 

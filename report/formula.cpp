@@ -192,7 +192,7 @@ Record FormulaView::record() const {
   r.add("charge", charge());
   r.add("molar_mass", molar_mass());
   r.add("molar_mass_uncertainty", uncertainty());
-  r.add("elements", rows(elements()));
+  r.add_rows("elements", elements());
   return r;
 }
 
@@ -200,7 +200,7 @@ Record AnalysisView::record() const {
   Record r;
   r.add("formula", formula);
   r.add("limit", limit);
-  r.add("elements", rows(elements));
+  r.add_rows("elements", elements);
   r.add("passes", passes);
   return r;
 }

@@ -109,9 +109,9 @@ Record FormulasView::record() const {
   r.add("mz_high", mz_high);
   r.add("mass_low", mass_low);
   r.add("mass_high", mass_high);
-  r.add("candidates", rows(candidates));
+  r.add_rows("candidates", candidates);
   r.add("dropped", dropped);
-  r.add("notes", texts(notes));
+  r.add_texts("notes", notes);
   return r;
 }
 

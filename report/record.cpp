@@ -6,30 +6,52 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/record.h>
 
 namespace stoich::report {
 
-Record& Record::add(std::string key, Value value) {
-  keys_.push_back(std::move(key));
-  values_.push_back(std::move(value));
+Record& Record::add(std::string_view key, const Cell& cell) {
+  entries_.push_back({key, Mark::cell, Cell::refer(cell)});
   return *this;
 }
 
-const Value* Record::find(std::string_view key) const noexcept {
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] == key) return &values_[i];
+Record& Record::add(std::string_view key, Cell&& cell) {
+  entries_.push_back({key, Mark::cell, std::move(cell)});
+  return *this;
+}
+
+Record& Record::open_list(std::string_view key) {
+  entries_.push_back({key, Mark::list, Cell()});
+  return *this;
+}
+
+Record& Record::open_record(std::string_view key) {
+  entries_.push_back({key, Mark::record, Cell()});
+  return *this;
+}
+
+Record& Record::close() {
+  entries_.push_back({{}, Mark::close, Cell()});
+  return *this;
+}
+
+const Cell* Record::find(std::string_view key) const noexcept {
+  int depth = 0;
+  for (const Entry& e : entries_) {
+    if (depth == 0 && e.mark == Mark::cell && e.key == key) return &e.cell;
+    if (e.mark == Mark::list || e.mark == Mark::record) ++depth;
+    if (e.mark == Mark::close) --depth;
   }
   return nullptr;
 }
 
-List texts(const std::vector<std::string>& texts) {
-  List out;
-  out.reserve(texts.size());
-  for (const std::string& t : texts) out.emplace_back(Cell::text(t));
-  return out;
+Record& Record::add_texts(std::string_view key, const std::vector<std::string>& texts) {
+  open_list(key);
+  for (const std::string& t : texts) add(Cell::borrowed(t));
+  return close();
 }
 
 namespace {
@@ -284,9 +306,7 @@ void append_json_number(double x, std::string& out) {
   out.append(buf, p);
 }
 
-namespace {
-
-void append_cell(const Cell& cell, std::string& out) {
+void append_json(const Cell& cell, std::string& out) {
   switch (cell.kind()) {
     case Kind::null:
       out += "null";
@@ -318,15 +338,43 @@ void append_cell(const Cell& cell, std::string& out) {
   }
 }
 
-}  // namespace
-
 void append_json_members(const Record& record, std::string& out, bool comma) {
-  for (std::size_t i = 0; i < record.size(); ++i) {
+  // Whether each open container is a list, and whether it has a value yet:
+  // as deep as the answer's own shape.
+  std::vector<unsigned char> open;
+  bool in_list = false;
+  for (const Record::Entry& e : record.entries()) {
+    if (e.mark == Record::Mark::close) {
+      out += in_list ? ']' : '}';
+      open.pop_back();
+      in_list = !open.empty() && open.back() != 0;
+      comma = true;
+      continue;
+    }
     if (comma) out += ',';
-    comma = true;
-    append_json_string(record.key(i), out);
-    out += ':';
-    append_json(record.value(i), out);
+    if (!in_list) {
+      append_json_string(e.key, out);
+      out += ':';
+    }
+    comma = false;
+    switch (e.mark) {
+      case Record::Mark::cell:
+        append_json(e.cell, out);
+        comma = true;
+        break;
+      case Record::Mark::list:
+        out += '[';
+        open.push_back(1);
+        in_list = true;
+        break;
+      case Record::Mark::record:
+        out += '{';
+        open.push_back(0);
+        in_list = false;
+        break;
+      case Record::Mark::close:
+        break;
+    }
   }
 }
 
@@ -334,27 +382,6 @@ void append_json(const Record& record, std::string& out) {
   out += '{';
   append_json_members(record, out, false);
   out += '}';
-}
-
-void append_json(const Value& value, std::string& out) {
-  switch (value.type()) {
-    case Value::Type::cell:
-      append_cell(value.cell(), out);
-      return;
-    case Value::Type::record:
-      append_json(value.record(), out);
-      return;
-    case Value::Type::list:
-      break;
-  }
-  out += '[';
-  bool comma = false;
-  for (const Value& v : value.list()) {
-    if (comma) out += ',';
-    comma = true;
-    append_json(v, out);
-  }
-  out += ']';
 }
 
 }  // namespace stoich::report

@@ -247,7 +247,7 @@ Record SolutionView::record() const {
     r.add("litres", litres);
     r.add("molarity", molarity);
   }
-  r.add("found", Cell::text(found));
+  r.add("found", Cell::borrowed(found));
   return r;
 }
 

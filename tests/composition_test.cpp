@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"C=5e", 3, "an exponent with no digits"},
                       BadText{"C=1e99999", 3, "an exponent too large"},
                       BadText{"C=1e400", 2, "a number too large or too small for a double"},
+                      BadText{"C=40 O=rest N=rest", 12,
+                              "a second rest: only one element can be the rest, and O is, at position 6"},
                       BadText{"C=nan", 2, "an unexpected 'n' where a number begins"},
                       BadText{"C=40 H=6 C=1", 9, "C is given twice, first at position 1"}),
     test_names::ByValue{});
@@ -79,6 +81,49 @@ TEST(ReadShare, OneItemAndTheNumberCheck) {
   for (const char* bad : {"", "4o", "+4", "0x10", "inf", "1,5", "1.5.2", " 1"}) {
     EXPECT_FALSE(stoich::well_formed_number(bad)) << bad;
   }
+}
+
+// The rest by difference: of 100 %, or of a sample's mass, to the coarsest
+// place of what it comes from.
+TEST(FillRest, WorksOutTheRestByDifference) {
+  const stoich::Composition percent =
+      stoich::fill_rest(stoich::read_composition("C=40.0 H=6.71 O=rest"));
+  EXPECT_EQ(percent[2].value, 100.0 - (40.0 + 6.71));
+  EXPECT_EQ(percent[2].decimals, 1);
+  EXPECT_TRUE(percent[2].rest);
+  const stoich::Composition grams =
+      stoich::fill_rest(stoich::read_composition("O=rest C=0.4 H=0.067"), 1.000, 3);
+  EXPECT_EQ(grams[0].value, 1.0 - (0.4 + 0.067));
+  EXPECT_EQ(grams[0].decimals, 1);
+  // A precision not known makes the rest's unknown too.
+  EXPECT_EQ(stoich::fill_rest(stoich::read_composition("C=40 O=rest"), 90.0)[1].decimals,
+            std::nullopt);
+  // None written: the shares as they are.
+  EXPECT_EQ(stoich::fill_rest(stoich::read_composition("C=40 H=7"))[1].value, 7.0);
+
+  const struct {
+    const char* shares;
+    std::optional<double> sample;
+    const char* reason;
+  } bad[] = {
+      {"O=rest", std::nullopt, "O=rest alone: give the other shares"},
+      {"C=60.0 H=40.0 O=rest", std::nullopt,
+       "the other shares add up to 100.0: nothing is left for O"},
+      {"C=0.6 H=0.5 O=rest", 1.0,
+       "the other shares add up to 1.1 g, the sample's mass or more: nothing is left for O"},
+  };
+  for (const auto& c : bad) {
+    try {
+      stoich::fill_rest(stoich::read_composition(c.shares), c.sample);
+      ADD_FAILURE() << "accepted: " << c.shares;
+    } catch (const stoich::input_error& e) {
+      EXPECT_EQ(e.code(), stoich::errc::bad_value) << c.shares;
+      EXPECT_EQ(e.reason(), c.reason) << c.shares;
+    }
+  }
+  stoich::Composition two{
+      {"N", 0.0, std::nullopt, true}, {"C", 40.0, 1}, {"O", 0.0, std::nullopt, true}};
+  EXPECT_THROW(stoich::fill_rest(two), stoich::input_error);
 }
 
 }  // namespace

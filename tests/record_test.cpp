@@ -23,9 +23,7 @@ namespace {
 using stoich::report::append_json_number;
 using stoich::report::append_json_string;
 using stoich::report::Cell;
-using stoich::report::List;
 using stoich::report::Record;
-using stoich::report::Value;
 
 std::string number(double x) {
   std::string out;
@@ -116,19 +114,23 @@ TEST(RecordJson, StringsAreAscii) {
   for (const auto& c : cases) EXPECT_EQ(string(c.text), c.json) << c.json;
 }
 
-TEST(RecordJson, RecordsKeepTheirOrder) {
-  Record inner;
-  inner.add("z", Cell::count(1)).add("a", Cell::integer(-2));
+TEST(RecordJson, RecordsKeepTheirShapeAndOrder) {
+  const std::string kept = "kept";
+  const Cell referred = Cell::text(kept);
   Record r;
-  r.add("text", Cell::text("x")).add("none", Cell()).add("yes", Cell::boolean(true, "yes"));
-  r.add("list", List{Cell::fixed(1.5, 3), Value(std::move(inner)), Value(List{})})
-      .add("empty", Record());
+  r.add("text", referred).add("none", Cell()).add("yes", Cell::boolean(true, "yes"));
+  r.open_list("list").add(Cell::fixed(1.5, 3)).open_record().add("z", Cell::count(1));
+  r.add("a", Cell::integer(-2)).close().open_list().close().close();
+  r.open_record("empty").close().add("after", Cell::text("CuSO\u2084\u00b75H\u2082O"));
   std::string out;
   stoich::report::append_json(r, out);
   EXPECT_EQ(out,
-            R"({"text":"x","none":null,"yes":true,"list":[1.5,{"z":1,"a":-2},[]],"empty":{}})");
-  ASSERT_NE(r.find("list"), nullptr);
-  EXPECT_EQ(r.find("nothing"), nullptr);
+            R"({"text":"kept","none":null,"yes":true,"list":[1.5,{"z":1,"a":-2},[]],"empty":{},)"
+            R"("after":"CuSO4.5H2O"})");
+  ASSERT_NE(r.find("after"), nullptr);
+  EXPECT_EQ(r.find("z"), nullptr);  // not of the outer record
+  // A cell given by reference is referred to, not copied.
+  EXPECT_EQ(r.find("text")->string().data(), referred.string().data());
 }
 
 // The words of a "$" line, as a shell splits them, with '...' quoting.

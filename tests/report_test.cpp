@@ -255,6 +255,14 @@ report::CompositionOptions molar_mass(double m) { return with(std::nullopt, m); 
 report::CompositionOptions checked(std::optional<double> m, double limit) {
   return with(std::nullopt, m, limit);
 }
+report::CompositionOptions grams(std::optional<double> sample = std::nullopt,
+                                 std::optional<int> decimals = std::nullopt) {
+  report::CompositionOptions o;
+  o.grams = true;
+  o.sample = sample;
+  o.sample_decimals = decimals;
+  return o;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Notes, ReportNotes,
@@ -285,13 +293,49 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"ATotalWithinItsPrecision", "C=40.0 H=6.7 O=53.3", {}, {}},
         NotesCase{"GramsInProportion",
                   "Fe=3.50 O=1.50",
-                  {},
+                  grams(),
                   {"note: the shares add up to 5.00, not 100: taken as proportions"}},
         NotesCase{"NoneWhenOneFits", "N=30.4 O=69.6", molar_mass(92), {}},
         NotesCase{"NoneByTheRatioRule", "C=94.3 H=5.7", with(0.05, std::nullopt), {}}),
     [](const ::testing::TestParamInfo<NotesCase>& case_info) {
       return std::string(case_info.param.name);
     });
+
+// A rest worked out by difference, and a total far from 100 % with none: a
+// forgotten element would otherwise give a confident wrong answer.
+TEST(ReportComposition, SaysTheRestAndWarnsOfAForgottenOne) {
+  const struct {
+    const char* shares;
+    report::CompositionOptions options;
+    const char* empirical;
+    std::optional<std::string> rest;
+    std::optional<std::string> warning;
+  } cases[] = {
+      {"C=40.0 H=6.7 O=rest", {}, "CH2O", "O=rest: 100 - 40.0 - 6.7 = 53.3", std::nullopt},
+      {"C=0.400 H=0.067 O=rest", grams(1.000, 3), "CH2O",
+       "O=rest: 1.000 g - 0.400 g - 0.067 g = 0.533 g", std::nullopt},
+      {"C=40.0 H=6.7",
+       {},
+       "CH2",
+       std::nullopt,
+       "the shares add up to 46.7 %: if the rest is one element, write O=rest"},
+      {"C=40.0 H=6.7 O=3.0",
+       {},
+       "C18H36O",
+       std::nullopt,
+       "the shares add up to 49.7 %: if the rest is one element, write its symbol and =rest"},
+      // Within an analysis's error, or grams: no warning.
+      {"C=40.1 H=6.6 O=55.3", {}, "CH2O", std::nullopt, std::nullopt},
+      {"Fe=3.50 O=1.50", grams(), "Fe2O3", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto a = report::composition(c.shares, c.options);
+    ASSERT_TRUE(a.view) << c.shares << ": " << a.failure->message();
+    EXPECT_EQ(a.view->empirical.text(), c.empirical) << c.shares;
+    EXPECT_EQ(a.view->rest, c.rest) << c.shares;
+    EXPECT_EQ(a.view->warning, c.warning) << c.shares;
+  }
+}
 
 TEST(ReportComposition, CandidatesAndTheValenceRuleForJson) {
   const auto a = report::composition("C=67.88 H=8.14 Cl=11.20 N=13.38", checked(320.4, 0.4));

@@ -169,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0},
         Case{"EmpiricalInGrams",
-             {"empirical", "Fe=3.50", "O=1.50"},
+             {"empirical", "--grams", "Fe=3.50", "O=1.50"},
              "",
              "empirical: Fe2O3\n"
              "note: the shares add up to 5.00, not 100: taken as proportions\n",
              "",
              0},
         Case{"EmpiricalInGramsByTheBackCheckedRule",
-             {"empirical", "--limit", "0.4", "Fe=3.50", "O=1.50"},
+             {"empirical", "--grams", "--limit", "0.4", "Fe=3.50", "O=1.50"},
              "",
              "empirical: Fe2O3\n"
              "also fit: Fe17O25 (0.358 points), Fe19O28 (0.314 points), Fe21O31 (0.278 points), "
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0},
         Case{"EmpiricalInGramsByTheOriginalWeights",
-             {"empirical", "--weights", "original", "--limit", "0.4", "Fe=3.50", "O=1.50"},
+             {"empirical", "--grams", "--weights", "original", "--limit", "0.4", "Fe=3.50", "O=1.50"},
              "",
              "empirical: Fe2O3\n"
              "also fit: Fe17O25 (0.360 points), Fe19O28 (0.316 points), Fe21O31 (0.280 points), "
@@ -327,8 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BatchSkipsBlankAndCommentLinesAndNamesTheBadOne",
              {"empirical", "--weights", "original", "-"},
              "C6H12O6\n\n# a comment\n  C=40.0 H=6.71 O=53.28  \r\nH2 O\nFe=35 O=15",
-             "empirical: CH2O\nempirical: CH2O\nempirical: Fe2O3\nnote: the shares add up to "
-             "50, not 100: taken as proportions\n",
+             "empirical: CH2O\nempirical: CH2O\n"
+             "warning: the shares add up to 50 %: if the rest is one element, write its symbol and "
+             "=rest\nempirical: Fe2O3\n",
              "stoich: error: line 5: at position 3: an unexpected ' '\n  H2 O\n    ^\n",
              1}),
     [](const ::testing::TestParamInfo<Case>& case_info) {

@@ -67,6 +67,11 @@ struct EmpiricalOptions {
   bool valence_rules = true;
   // Both rules: the atomic weights of every step, search and check.
   WeightTable weights = WeightTable::original;
+  // The sample's mass, g, where the shares are grams of it and one is the
+  // rest ("O=rest"), with the place of its last digit written; unset, the
+  // rest is what the others leave of 100 %. See fill_rest.
+  std::optional<double> sample_mass;
+  std::optional<int> sample_decimals;
 };
 
 // One element's line of the working, as a textbook lays it out.
@@ -118,6 +123,8 @@ struct EmpiricalResult {
   // empirical formula, the valence rule and the scale; its candidates are
   // these.
   std::optional<RuleResult> likelihood;
+  // The share written "rest", with the value worked out by difference.
+  std::optional<Share> rest{};
 };
 
 // The empirical formula of a composition by mass, and with options.molar_mass
@@ -125,7 +132,8 @@ struct EmpiricalResult {
 // refuses (see fit_composition, empirical_candidates, molecular_candidates, and for the ratio
 // rule empirical_formula in element.h, whose messages it gives without the
 // routine's name), a symbol given twice or not in options.weights (with the
-// message of formula.h), and options out of range.
+// message of formula.h), and options out of range; a rest as fill_rest
+// does.
 EmpiricalResult empirical(const Composition& shares, const EmpiricalOptions& options = {});
 
 // The working of empirical_formula (element.h): the same rules, results and
@@ -171,7 +179,8 @@ inline constexpr double kAnalysisLimit = 0.4;
 // Checks found mass percentages of some of a formula's elements. Refuses a
 // formula that cannot be read, an element the formula does not hold or found
 // twice, a found value that is not a finite number from 0 to 100, an empty
-// list, or a limit that is not a positive finite number; the found values are
+// list, or a limit that is not a positive finite number; a rest ("O=rest")
+// is what the others leave of 100 %, as fill_rest works it out; the found values are
 // checked in the byte-wise order of their symbols. The calculated
 // percentages are those of `weights`.
 Analysis check_analysis(const std::string& formula, const Composition& found,

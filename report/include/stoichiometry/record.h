@@ -7,6 +7,10 @@
 // the report layer makes its record, and each face renders records with one
 // generic renderer (stoich's JSON below, the Python module's dicts, the
 // page's JavaScript objects), so that no face spells a key.
+//
+// A record is kept flat, as the entries a reader meets in order: a value,
+// or where a list or a nested record opens, or closes. So a record of any
+// shape is one vector, made and read without recursion.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,69 +21,66 @@
 
 namespace stoich::report {
 
-class Value;
-
 class Record {
  public:
-  // Keys are kept in the order they are added; a key is added once.
-  Record& add(std::string key, Value value);
+  enum class Mark : unsigned char { cell, list, record, close };
+  struct Entry {
+    std::string_view key;  // empty within a list
+    Mark mark = Mark::cell;
+    Cell cell;  // of Mark::cell
+  };
 
-  std::size_t size() const noexcept { return keys_.size(); }
-  bool empty() const noexcept { return keys_.empty(); }
-  const std::string& key(std::size_t i) const noexcept { return keys_[i]; }
-  const Value& value(std::size_t i) const noexcept;
-  // The value of `key`, or null where there is none.
-  const Value* find(std::string_view key) const noexcept;
+  // Keys refer to text that outlives the record: literals, a table's keys,
+  // the view's texts. A cell given by reference is referred to as well
+  // (Cell::refer); one given as a temporary is kept.
+  Record& add(std::string_view key, const Cell& cell);
+  Record& add(std::string_view key, Cell&& cell);
+  Record& open_list(std::string_view key = {});
+  Record& open_record(std::string_view key = {});
+  Record& close();
+  // Within a list: a value without a key.
+  Record& add(const Cell& cell) { return add({}, cell); }
+  Record& add(Cell&& cell) { return add({}, std::move(cell)); }
+
+  void reserve(std::size_t entries) { entries_.reserve(entries); }
+  const std::vector<Entry>& entries() const noexcept { return entries_; }
+  // The cell of a key of the outer record, or null where it has none.
+  const Cell* find(std::string_view key) const noexcept;
+
+  // Under `key`, the texts as a list; a table's rows as records of the
+  // columns that have a key (a table is anything read as Table is); one
+  // column's values as a list.
+  Record& add_texts(std::string_view key, const std::vector<std::string>& texts);
+  template <class Rows>
+  Record& add_rows(std::string_view key, const Rows& table);
+  template <class Rows>
+  Record& add_column(std::string_view key, const Rows& table, std::string_view column);
 
  private:
-  std::vector<std::string> keys_;
-  std::vector<Value> values_;
+  std::vector<Entry> entries_;
 };
 
-using List = std::vector<Value>;
-
-class Value {
- public:
-  enum class Type : unsigned char { cell, list, record };
-
-  Value() = default;  // a null cell
-  Value(Cell cell) : cell_(std::move(cell)) {}
-  Value(List list) : type_(Type::list), list_(std::move(list)) {}
-  Value(Record record) : type_(Type::record), record_(std::move(record)) {}
-
-  Type type() const noexcept { return type_; }
-  // Valid for the type it is.
-  const Cell& cell() const noexcept { return cell_; }
-  const List& list() const noexcept { return list_; }
-  const Record& record() const noexcept { return record_; }
-
- private:
-  Type type_ = Type::cell;
-  Cell cell_;
-  List list_;
-  Record record_;
-};
-
-inline const Value& Record::value(std::size_t i) const noexcept { return values_[i]; }
-
-// Texts as a list of text cells.
-List texts(const std::vector<std::string>& texts);
-
-// A table's rows as records of the columns that have a key. A table is
-// anything read as Table is (ElementTable too).
 template <class Rows>
-List rows(const Rows& table) {
-  List out;
-  out.reserve(table.rows());
+Record& Record::add_rows(std::string_view key, const Rows& table) {
+  entries_.reserve(entries_.size() + 2 + table.rows() * (table.column_count() + 2));
+  open_list(key);
   for (std::size_t r = 0; r < table.rows(); ++r) {
-    Record row;
+    open_record();
     for (std::size_t c = 0; c < table.column_count(); ++c) {
-      const std::string_view key = table.key(c);
-      if (!key.empty()) row.add(std::string(key), table.at(r, c));
+      const std::string_view k = table.key(c);
+      if (!k.empty()) add(k, table.at(r, c));
     }
-    out.emplace_back(std::move(row));
+    close();
   }
-  return out;
+  return close();
+}
+
+template <class Rows>
+Record& Record::add_column(std::string_view key, const Rows& table, std::string_view column) {
+  open_list(key);
+  const std::size_t c = table.column(column);
+  for (std::size_t r = 0; r < table.rows(); ++r) add(table.at(r, c));
+  return close();
 }
 
 // ---- JSON, as stoich writes it: no blanks, keys in order, ASCII only
@@ -95,11 +96,11 @@ List rows(const Rows& table) {
 std::string ascii_notation(std::string_view text);
 
 // Text cells are written through ascii_notation, keys as they are.
-void append_json(const Value& value, std::string& out);
 void append_json(const Record& record, std::string& out);
 // The record's members without the braces, each after a comma where
 // `comma`: for a writer that puts keys of its own first.
 void append_json_members(const Record& record, std::string& out, bool comma);
+void append_json(const Cell& cell, std::string& out);
 void append_json_string(std::string_view text, std::string& out);
 void append_json_number(double x, std::string& out);
 

@@ -59,6 +59,9 @@ class Cell {
   static Cell boolean(bool value, std::string text);
   // No value (JSON null), shown as `text`.
   static Cell null(std::string text);
+  // The same cell, but that a text of its own is referred to, not copied:
+  // `other` must hold while the copy is used.
+  static Cell refer(const Cell& other);
 
   Kind kind() const noexcept { return kind_; }
   double number() const noexcept { return number_; }
@@ -256,6 +259,13 @@ struct CompositionOptions {
   std::optional<double> molar_mass;
   double mass_tolerance = kMassTolerance;  // percent (all but the ratio rule)
   WeightTable weights = WeightTable::standard;
+  // The sample's mass in grams, the shares grams of it, and the place of its
+  // last digit: a rest ("O=rest") is what the others leave of it.
+  std::optional<double> sample;
+  std::optional<int> sample_decimals;
+  // The shares are grams (of a sample whose mass is not given): no total is
+  // expected of them.
+  bool grams = false;
 };
 
 // How many of the other formulas that fit the "also fit" note names.
@@ -302,6 +312,12 @@ struct CompositionView {
   // total away from 100 by more than the shares' written precision allows
   // ("note: the shares add up to 104.2, not 100: taken as proportions").
   std::vector<std::string> notes;
+  // Shares far from 100 % with no rest written: said before the answer, as
+  // a forgotten element gives a confident wrong one ("the shares add up to
+  // 46.7 %: if the rest is one element, write O=rest").
+  std::optional<std::string> warning;
+  // A rest: how it was worked out ("O=rest: 100 - 40.0 - 6.7 = 53.3").
+  std::optional<std::string> rest;
 
   Record record() const;
 };
