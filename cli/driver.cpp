@@ -64,6 +64,9 @@ class Output {
   std::string buffer_;
 };
 
+// The output that run() writes, for flush_answer.
+Output* current_output = nullptr;
+
 void report(const std::string& item, const Failure& failure, std::size_t line) {
   std::string text = "stoich: error: ";
   if (line != 0) text += "line " + std::to_string(line) + ": ";
@@ -413,8 +416,14 @@ const Subcommand* Registry::chosen() const {
   return nullptr;
 }
 
+void flush_answer(std::string& out) {
+  if (current_output != nullptr && &current_output->buffer() == &out)
+    current_output->flush_if_full();
+}
+
 int run(const Subcommand& sub) {
   Output out;
+  current_output = &out;
   try {
     const bool batch = sub.args.size() == 1 && sub.args[0] == "-";
     if (!batch) {

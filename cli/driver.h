@@ -104,6 +104,11 @@ CLI::Option* add_number_option(CLI::App& app, const std::string& name, double& v
 // input.
 void check_share_numbers(const Subcommand& sub);
 
+// For an answer that can no longer fail and may be long (an isotope pattern's
+// peaks): writes out what `out`, the buffer the answer is put in, holds so
+// far once it is large, so that the answer is not held whole.
+void flush_answer(std::string& out);
+
 // Answers every item of `sub` and returns the exit status. Results go to
 // standard output, messages to standard error.
 int run(const Subcommand& sub);

@@ -1,4 +1,7 @@
 // stoich exact and stoich isotopes: exact masses and isotope patterns.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -6,6 +9,7 @@
 
 #include <stoichiometry/error.h>
 #include <stoichiometry/exact.h>
+#include <stoichiometry/record.h>
 #include <stoichiometry/report.h>
 
 #include "driver.h"
@@ -78,6 +82,42 @@ void put_exact_text(const ExactView& v, bool unicode, const std::string& item, s
   out += " %)\n";
 }
 
+// The peaks' table as put_table writes it, a row at a time, so that a
+// pattern of millions of peaks is never held as text: a first pass finds
+// the columns' widths (small values are written to significant digits,
+// wider than larger ones), the second writes the rows.
+void put_peaks_text(const IsotopesView& v, std::string& out) {
+  const std::vector<stoich::Peak>& peaks = v.shown;
+  double largest = 0.0;
+  for (const stoich::Peak& p : peaks) largest = std::max(largest, p.probability);
+  const auto relative_of = [largest](const stoich::Peak& p) {
+    return Cell::fixed(largest > 0.0 ? 100.0 * p.probability / largest : 0.0, 2);
+  };
+  const std::string mass_header = v.mz ? "m/z" : "mass";
+  std::size_t w_mass = mass_header.size(), w_percent = 9, w_relative = 8;
+  for (const stoich::Peak& p : peaks) {
+    w_mass = std::max(w_mass, Cell::fixed(p.mass, 6).text().size());
+    w_percent = std::max(w_percent, Cell::fixed(100.0 * p.probability, 4).text().size());
+    w_relative = std::max(w_relative, relative_of(p).text().size());
+  }
+  const auto put_row = [&](const std::string& mass, const std::string& percent,
+                           const std::string& relative) {
+    out += "  ";
+    out += mass;
+    out.append(w_mass - mass.size() + 2 + w_percent - percent.size(), ' ');
+    out += percent;
+    out.append(2 + w_relative - relative.size(), ' ');
+    out += relative;
+    out += '\n';
+  };
+  put_row(mass_header, "abundance", "relative");
+  for (const stoich::Peak& p : peaks) {
+    put_row(Cell::fixed(p.mass, 6).text(), Cell::fixed(100.0 * p.probability, 4).text(),
+            relative_of(p).text());
+    flush_answer(out);
+  }
+}
+
 void put_isotopes_text(const IsotopesView& v, bool unicode, const std::string& item,
                        std::string& out) {
   put_title(v, unicode, item, out);
@@ -91,10 +131,55 @@ void put_isotopes_text(const IsotopesView& v, bool unicode, const std::string& i
     v.centroid.append_text(out);
     out += ' ';
     v.centroid_value.append_text(out);
-    out += ": " + std::to_string(v.peaks.rows()) + (v.peaks.rows() == 1 ? " peak" : " peaks");
+    out += ": " + std::to_string(v.shown.size()) + (v.shown.size() == 1 ? " peak" : " peaks");
   }
   out += '\n';
-  put_table(v.peaks, out, "  ");
+  put_peaks_text(v, out);
+}
+
+// The JSON line, its peaks written one by one as the record's rows would
+// be: the record is written with no rows, and the rows put in their place.
+void put_isotopes_json_line(const WeightsChoice* w, const IsotopesView& v, const std::string& item,
+                            std::string& out) {
+  put_record_line(item, w, v.record(), out);
+  const std::string empty = "[]}\n";
+  out.resize(out.size() - empty.size());
+  out += '[';
+  double largest = 0.0;
+  for (const stoich::Peak& p : v.shown) largest = std::max(largest, p.probability);
+  bool first = true;
+  for (const stoich::Peak& p : v.shown) {
+    out += first ? "{\"mass\":" : ",{\"mass\":";
+    first = false;
+    stoich::report::append_json_number(p.mass, out);
+    out += ",\"probability\":";
+    stoich::report::append_json_number(p.probability, out);
+    out += ",\"percent\":";
+    stoich::report::append_json_number(100.0 * p.probability, out);
+    out += ",\"relative\":";
+    stoich::report::append_json_number(largest > 0.0 ? 100.0 * p.probability / largest : 0.0, out);
+    out += '}';
+    flush_answer(out);
+  }
+  out += "]}\n";
+}
+
+// The pattern, or a Refusal; a refusal for its size names the option that
+// would allow it.
+IsotopesView isotopes_view(const std::string& item, const stoich::report::IsotopesOptions& options,
+                           stoich::WeightTable table) {
+  stoich::report::Answer<IsotopesView> answer = stoich::report::isotopes(item, options, table);
+  if (answer.failure && answer.failure->code == stoich::errc::overflow) {
+    std::string& reason = answer.failure->reason;
+    const std::string tail = "a higher limit";
+    if (reason.size() > tail.size() &&
+        reason.compare(reason.size() - tail.size(), tail.size(), tail) == 0) {
+      reason.resize(reason.size() - tail.size());
+      reason += reason.find(" of memory") != std::string::npos ? "a higher --max-memory (MB)"
+                                                               : "a higher --max-peaks";
+    }
+  }
+  return view_of(std::move(answer));
 }
 
 }  // namespace
@@ -147,11 +232,27 @@ void add_isotopes(Registry& registry) {
   CLI::Option* by_bin = add_number_option(
       *sub.app, "--bin", *bin, "centroid into bins of this width, u", Bounds{0.0, std::nullopt});
   by_resolution->excludes(by_bin);
+  auto max_peaks = std::make_shared<double>(static_cast<double>(options->limits.max_peaks));
+  auto max_memory = std::make_shared<double>(static_cast<double>(options->limits.max_memory) / 1e6);
+  add_number_option(*sub.app, "--max-peaks", *max_peaks,
+                    "refuse a pattern of more isotopologues than this, before the work where the "
+                    "estimate is beyond it",
+                    Bounds{0.0, 1e15, true}, std::to_string(options->limits.max_peaks));
+  add_number_option(*sub.app, "--max-memory", *max_memory,
+                    "refuse a pattern whose work would take more memory than this, MB",
+                    Bounds{0.0, 1e12, true}, std::to_string(options->limits.max_memory / 1000000));
   const auto adduct = adduct_option(*sub.app);
   const auto weights = add_weights_option(*sub.app);
   const auto reading = add_reading_options(*sub.app);
-  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, adduct, weights, reading] {
+  sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, max_peaks, max_memory, adduct,
+              weights, reading] {
     check_adduct(*adduct);
+    if (*max_peaks != std::floor(*max_peaks)) {
+      throw UsageError("--max-peaks: a whole number of isotopologues");
+    }
+    options->limits.max_peaks = static_cast<std::uint64_t>(*max_peaks);
+    options->limits.max_memory = static_cast<std::uint64_t>(*max_memory * 1e6);
+    options->table = false;
     options->adduct = *adduct;
     if (by_resolution->count() > 0) options->resolution = *resolution;
     if (by_bin->count() > 0) options->bin = *bin;
@@ -159,12 +260,11 @@ void add_isotopes(Registry& registry) {
     command.blank_line_between = true;
     command.text = [options, weights, unicode = sub.unicode](const std::string& item,
                                                              std::string& out) {
-      put_isotopes_text(view_of(stoich::report::isotopes(item, *options, weights->table())),
-                        unicode, item, out);
+      put_isotopes_text(isotopes_view(item, *options, weights->table()), unicode, item, out);
     };
     command.json_line = [options, weights](const std::string& item, std::string& out) {
-      const IsotopesView v = view_of(stoich::report::isotopes(item, *options, weights->table()));
-      put_record_line(item, weights.get(), v.record(), out);
+      put_isotopes_json_line(weights.get(), isotopes_view(item, *options, weights->table()), item,
+                             out);
     };
     return reading_items(std::move(command), reading, weights, sub.unicode, false);
   };

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,10 +26,59 @@ namespace {
 
 using detail::refuse;
 
-[[noreturn]] void too_many() {
-  refuse(errc::overflow, "more than " + std::to_string(kMaxIsotopologues) +
-                             " isotopologues: ask for a lower coverage");
+// A size in words: two significant digits, as an estimate has.
+std::string about(double x) {
+  if (!(x < 1e18)) return "more than 10^18";
+  if (x < 100.0) return std::to_string(static_cast<long long>(std::ceil(x)));
+  const double scale = std::pow(10.0, std::floor(std::log10(x)) - 1.0);
+  return std::to_string(static_cast<long long>(std::ceil(x / scale) * scale));
 }
+
+// Megabytes to `digits` significant digits: an estimate's two, a limit's
+// as given.
+std::string megabytes(double bytes, int digits = 2) {
+  const double mb = bytes / 1e6;
+  if (digits == 2 && !(mb < 100.0)) return about(mb) + " MB";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*g", digits, mb);
+  return std::string(text) + " MB";
+}
+
+// The work's account against the limits: configurations the marginals hold,
+// isotopologues given. Refuses as soon as either is beyond its limit.
+class Budget {
+ public:
+  explicit Budget(const PatternLimits& limits) : limits_(limits) {}
+
+  void hold(double bytes) {
+    held_ += bytes;
+    check();
+  }
+  void peaks(std::size_t n) {
+    peaks_ = n;
+    if (n > limits_.max_peaks) {
+      refuse(errc::overflow,
+             "the fine structure takes more than " + std::to_string(limits_.max_peaks) +
+                 " isotopologues, the limit: ask for a lower coverage or a higher limit");
+    }
+    check();
+  }
+
+ private:
+  void check() const {
+    const double bytes = held_ + static_cast<double>(peaks_) * kBytesPerPeak;
+    if (bytes > static_cast<double>(limits_.max_memory)) {
+      refuse(errc::overflow,
+             "the fine structure takes more than " +
+                 megabytes(static_cast<double>(limits_.max_memory), 15) +
+                 " of memory, the limit: ask for a lower coverage or a higher limit");
+    }
+  }
+
+  PatternLimits limits_;
+  double held_ = 0.0;
+  std::size_t peaks_ = 0;
+};
 
 // The subisotopologues of one element's n atoms, generated most probable
 // first: the mode, then always the most probable configuration next to one
@@ -38,7 +89,9 @@ using detail::refuse;
 // sides, the more probable side first.
 class Marginal {
  public:
-  explicit Marginal(const detail::AtomGroup& g) : k_(g.isotopes.size()), n_(g.count) {
+  Marginal(const detail::AtomGroup& g, Budget& budget)
+      : k_(g.isotopes.size()), n_(g.count), budget_(budget) {
+    per_configuration_ = k_ == 2 ? 16.0 : 8.0 * static_cast<double>(k_) + 64.0;
     // The abundances made to add up to 1, which the data's do only within
     // their rounding: the isotopologues' probabilities then add up to 1.
     double sum = 0.0;
@@ -65,26 +118,10 @@ class Marginal {
   Marginal(const Marginal&) = delete;
   Marginal& operator=(const Marginal&) = delete;
 
-  // How many configurations there are at all, or nothing beyond `limit`.
-  std::optional<std::uint64_t> total(std::uint64_t limit) const {
-    // C(n + k - 1, k - 1), exact at every step; a product beyond 2^64 gives
-    // a quotient beyond any limit of interest.
-    std::uint64_t c = 1;
-    for (std::uint64_t i = 1; i < k_; ++i) {
-      std::uint64_t wide = 0;
-      if (__builtin_add_overflow(n_, i, &wide) || __builtin_mul_overflow(c, wide, &wide)) {
-        return std::nullopt;
-      }
-      if (wide / i > limit) return std::nullopt;
-      c = wide / i;
-    }
-    return c;
-  }
-
   bool exhausted() const { return k_ == 2 ? !has_above_ && !has_below_ : frontier_.empty(); }
 
   // Gives configurations until the last one given is below `bound`, or none
-  // is left; refuses beyond kMaxIsotopologues.
+  // is left; refuses beyond the budget.
   void extend_below(double bound) {
     while (!exhausted() && !(prob_.back() < bound)) next();
   }
@@ -104,7 +141,7 @@ class Marginal {
   static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
 
   void next() {
-    if (prob_.size() >= kMaxIsotopologues) too_many();
+    budget_.hold(per_configuration_);
     if (k_ == 2) {
       // The more probable of the two sides' next configurations.
       if (has_above_ && (!has_below_ || above_log_ >= below_log_)) {
@@ -214,6 +251,8 @@ class Marginal {
 
   std::size_t k_;
   std::uint64_t n_;
+  Budget& budget_;
+  double per_configuration_ = 0.0;
   std::vector<double> log_p_, p_, mass_of_;
   // Two isotopes: the next configurations on either side of those given.
   std::uint64_t above_ = 0, below_ = 0;
@@ -235,7 +274,7 @@ class Marginal {
 // off where even the most probable rest falls below `low`; the last level
 // finds its range by bisection.
 void combine(const std::vector<const Marginal*>& ms, double offset, double low, double high,
-             std::vector<Peak>& out) {
+             std::vector<Peak>& out, Budget& budget) {
   const std::size_t levels = ms.size();
   if (levels == 0) {
     if (1.0 >= low && 1.0 < high) out.push_back(Peak{offset, 1.0});
@@ -273,7 +312,7 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
       const std::size_t from = capped ? first_below(before, high) : 0;
       const std::size_t to = low > 0.0 ? first_below(before, low) : leaf_size;
       if (to > from) {
-        if (out.size() + (to - from) > kMaxIsotopologues) too_many();
+        budget.peaks(out.size() + (to - from));
         if (out.capacity() < out.size() + (to - from)) out.reserve(2 * (out.size() + (to - from)));
         for (std::size_t j = from; j < to; ++j) {
           out.push_back(Peak{base + leaf_w[j], before * leaf_p[j]});
@@ -424,10 +463,23 @@ void sort_by_mass(std::vector<Peak>& peaks) {
 
 }  // namespace
 
-std::vector<Peak> fine_structure(const Species& species, double coverage) {
-  if (!(coverage > 0.0 && coverage <= 1.0)) {
-    refuse(errc::bad_value, "a coverage above 0 and at most 1");
+std::vector<Peak> fine_structure(const Species& species, double coverage,
+                                 const PatternLimits& limits) {
+  // What would go beyond the limits is refused before the work.
+  const PatternEstimate estimate = estimate_fine_structure(species, coverage);
+  if (estimate.isotopologues > static_cast<double>(limits.max_peaks)) {
+    refuse(errc::overflow, "the fine structure would hold about " + about(estimate.isotopologues) +
+                               " isotopologues, more than the limit of " +
+                               std::to_string(limits.max_peaks) +
+                               ": ask for a lower coverage or a higher limit");
   }
+  if (estimate.bytes > static_cast<double>(limits.max_memory)) {
+    refuse(errc::overflow, "the fine structure would take about " + megabytes(estimate.bytes) +
+                               " of memory, more than the limit of " +
+                               megabytes(static_cast<double>(limits.max_memory), 15) +
+                               ": ask for a lower coverage or a higher limit");
+  }
+  Budget budget(limits);
   const std::vector<detail::AtomGroup> groups = detail::atom_groups(species);
   // Labels and elements of one isotope add a mass of their own alone.
   double offset = 0.0;
@@ -438,7 +490,7 @@ std::vector<Peak> fine_structure(const Species& species, double coverage) {
     } else if (g.isotopes.size() == 1) {
       offset = offset + static_cast<double>(g.count) * g.isotopes[0].mass;
     } else {
-      ms.emplace_back(g);
+      ms.emplace_back(g, budget);
     }
   }
 
@@ -451,16 +503,13 @@ std::vector<Peak> fine_structure(const Species& species, double coverage) {
                    [](const Marginal* a, const Marginal* b) { return a->spread() < b->spread(); });
 
   std::vector<Peak> peaks;
+  if (coverage < 1.0) peaks.reserve(static_cast<std::size_t>(estimate.isotopologues));
   if (coverage >= 1.0) {
     // Every isotopologue, if there are not too many.
-    std::uint64_t all = 1;
-    for (const Marginal& m : ms) {
-      const std::optional<std::uint64_t> n = m.total(kMaxIsotopologues);
-      if (!n || __builtin_mul_overflow(all, *n, &all) || all > kMaxIsotopologues) too_many();
-    }
-    peaks.reserve(static_cast<std::size_t>(all));
+    // The estimate is exact here, and within the limits.
+    peaks.reserve(static_cast<std::size_t>(estimate.isotopologues));
     for (Marginal& m : ms) m.extend_below(-1.0);
-    combine(levels, offset, 0.0, std::numeric_limits<double>::infinity(), peaks);
+    combine(levels, offset, 0.0, std::numeric_limits<double>::infinity(), peaks, budget);
   } else {
     double mode = 1.0;
     for (Marginal& m : ms) mode *= m.prob()[0];
@@ -479,7 +528,7 @@ std::vector<Peak> fine_structure(const Species& species, double coverage) {
         least *= m.prob()[m.size() - 1];
       }
       const std::size_t layer = peaks.size();
-      combine(levels, offset, low, high, peaks);
+      combine(levels, offset, low, high, peaks, budget);
       double sum = 0.0;
       for (std::size_t i = layer; i < peaks.size(); ++i) sum += peaks[i].probability;
       // Everything there is, when the threshold is below the least

@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -27,7 +29,9 @@
 #include <pybind11/stl.h>
 
 #include <stoichiometry/error.h>
+#include <stoichiometry/exact.h>
 #include <stoichiometry/formula.h>
+#include <stoichiometry/isotope_pattern.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/report.h>
 #include <stoichiometry/weights.h>
@@ -585,6 +589,57 @@ std::optional<std::size_t> run_batch(std::size_t n, std::size_t threads, const W
   return std::nullopt;
 }
 
+// Runs one long call of the library on a thread of its own while the
+// calling thread waits without the GIL, taking it every 50 ms to see
+// whether a signal came. The library's calls cannot be stopped midway: on
+// Ctrl-C the call is left to end on its own, holding only what `work`
+// owns, and KeyboardInterrupt is raised at once.
+void run_interruptible(std::function<void()> work) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr thrown;
+  };
+  const auto shared = std::make_shared<Shared>();
+  bool interrupted = false;
+  {
+    py::gil_scoped_release unlocked;
+    std::thread worker([shared, work = std::move(work)] {
+      std::exception_ptr thrown;
+      try {
+        work();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      const std::lock_guard<std::mutex> lock(shared->mutex);
+      shared->thrown = thrown;
+      shared->done = true;
+      shared->finished.notify_one();
+    });
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        if (shared->finished.wait_for(lock, std::chrono::milliseconds(50),
+                                      [&] { return shared->done; }))
+          break;
+      }
+      const py::gil_scoped_acquire locked;
+      if (PyErr_CheckSignals() != 0) {
+        interrupted = true;
+        break;
+      }
+    }
+    if (interrupted) {
+      worker.detach();
+    } else {
+      worker.join();
+    }
+  }
+  if (interrupted) throw py::error_already_set();
+  if (shared->thrown) std::rethrow_exception(shared->thrown);
+}
+
 // Raises the failure of item `index`, found again.
 template <class Ask>
 [[noreturn]] void raise_item(const Items& items, std::size_t index, const Ask& ask) {
@@ -647,6 +702,57 @@ py::object molar_masses(const py::iterable& formulas, const std::string& weights
   for (std::size_t i = 0; i < n; ++i) {
     result[i] = py::reinterpret_steal<py::object>(PyFloat_FromDouble(out[i]));
   }
+  return std::move(result);
+}
+
+// The monoisotopic masses of formulas, or with an adduct the m/z of their
+// ions: Formula(f).mz(adduct) for each, the adduct read once.
+py::object exact_masses(const py::iterable& formulas, const std::string& adduct,
+                        const std::string& weights, const std::string& errors,
+                        std::optional<std::size_t> threads) {
+  const WeightTable table = table_of(weights);
+  const bool raise = raise_errors(errors);
+  std::optional<stoich::Adduct> ion;
+  if (!adduct.empty()) {
+    try {
+      ion = stoich::read_adduct(adduct, table);
+    } catch (const stoich::error& e) {
+      raise_failure(stoich::report::failure_of(e, stoich::report::Field::adduct), adduct, false);
+    }
+  }
+  const Items items = items_of(formulas, raise);
+  const std::size_t n = items.texts.size();
+  const bool as_array = numpy_importable();
+  std::optional<py::array_t<double>> values;
+  std::vector<double> list_values;
+  double* out = nullptr;
+  if (as_array) {
+    values.emplace(static_cast<py::ssize_t>(n));
+    out = values->mutable_data();
+  } else {
+    list_values.resize(n);
+    out = list_values.data();
+  }
+  const auto mass = [&](std::string_view text) {
+    const stoich::Species species = stoich::read_species(text, table);
+    return stoich::exact_mass(ion ? stoich::adduct_ion(species, *ion) : species).monoisotopic;
+  };
+  const auto failed = run_batch(n, thread_count(threads, n), [&](std::size_t i) {
+    if (!items.missing[i]) {
+      try {
+        out[i] = mass(items.texts[i]);
+        return true;
+      } catch (const stoich::error&) {
+        if (raise) return false;
+      }
+    }
+    out[i] = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  });
+  if (failed) raise_item(items, *failed, mass);
+  if (values) return std::move(*values);
+  py::list result(n);
+  for (std::size_t i = 0; i < n; ++i) result[i] = py::float_(out[i]);
   return std::move(result);
 }
 
@@ -775,6 +881,85 @@ py::dict isotopes(const Formula& f, double coverage, std::optional<double> resol
   return dict_of(v.record());
 }
 
+// The isotope pattern as arrays: the species' fields as stoich isotopes
+// --json gives them, and the peaks' masses and probabilities, each a NumPy
+// array (a list where NumPy is not). The work is the library's alone, no
+// text made of the values; whatever it refuses is raised as the report
+// layer raises it.
+py::tuple isotope_arrays(const Formula& f, double coverage, std::optional<double> resolution,
+                         std::optional<double> bin, const std::string& adduct) {
+  struct Done {
+    stoich::Species formula, ion;
+    std::optional<stoich::Adduct> adduct;
+    std::vector<stoich::Peak> fine, shown;
+    bool refused = false;
+  };
+  // On this thread, without the GIL: a thread of its own, which Ctrl-C
+  // could leave behind, costs more than insulin's whole pattern.
+  const auto result = std::make_shared<Done>();
+  {
+    py::gil_scoped_release unlocked;
+    Done& d = *result;
+    try {
+      d.formula = stoich::read_species(f.text(), f.weights());
+      d.ion = d.formula;
+      if (!adduct.empty()) {
+        d.adduct = stoich::read_adduct(adduct, f.weights());
+        d.ion = stoich::adduct_ion(d.formula, *d.adduct);
+      }
+      d.fine = stoich::fine_structure(d.ion, coverage);
+      if (resolution) {
+        d.shown = stoich::centroid_by_resolution(d.fine, *resolution);
+      } else if (bin) {
+        d.shown = stoich::centroid_by_width(d.fine, *bin);
+      }
+    } catch (const stoich::error&) {
+      d.refused = true;
+    }
+  }
+  const Done* const done = result.get();
+  if (done->refused) {
+    isotopes(f, coverage, resolution, bin, adduct);
+    throw std::logic_error("the report layer took what the library refused");
+  }
+  const std::vector<stoich::Peak>& shown = resolution || bin ? done->shown : done->fine;
+  py::dict d;
+  d["formula"] = py::str(stoich::hill_formula(done->formula));
+  d["adduct"] = done->adduct ? py::object(text_of(done->adduct->text)) : py::none();
+  d["ion"] = done->adduct ? py::object(py::str(stoich::hill_formula(done->ion))) : py::none();
+  d["charge"] = py::int_(done->ion.charge);
+  d["mz"] = py::bool_(done->ion.charge != 0);
+  d["coverage"] = py::float_(coverage);
+  double covered = 0.0;
+  for (const stoich::Peak& p : done->fine) covered += p.probability;
+  d["covered"] = py::float_(covered);
+  d["isotopologues"] = py::int_(done->fine.size());
+  d["centroid"] = resolution ? py::object(py::str("resolution"))
+                  : bin      ? py::object(py::str("bin"))
+                             : py::none();
+  d["centroid_value"] = resolution ? py::object(py::float_(*resolution))
+                        : bin      ? py::object(py::float_(*bin))
+                                   : py::none();
+  const std::size_t n = shown.size();
+  if (numpy_importable()) {
+    py::array_t<double> masses(static_cast<py::ssize_t>(n));
+    py::array_t<double> probabilities(static_cast<py::ssize_t>(n));
+    double* const m = masses.mutable_data();
+    double* const p = probabilities.mutable_data();
+    for (std::size_t i = 0; i < n; ++i) {
+      m[i] = shown[i].mass;
+      p[i] = shown[i].probability;
+    }
+    return py::make_tuple(std::move(d), std::move(masses), std::move(probabilities));
+  }
+  py::list masses(n), probabilities(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    masses[i] = py::float_(shown[i].mass);
+    probabilities[i] = py::float_(shown[i].probability);
+  }
+  return py::make_tuple(std::move(d), std::move(masses), std::move(probabilities));
+}
+
 // The formulas of each m/z (or neutral mass) in `masses`, one setup for
 // all: the searches without the GIL.
 py::list formulas_for_mass(const std::vector<std::string>& masses, const std::string& elements,
@@ -788,16 +973,32 @@ py::list formulas_for_mass(const std::vector<std::string>& masses, const std::st
     if (f.field == stoich::report::Field::peaks) text = peaks;
     raise_failure(f, text, false);
   }
-  const stoich::report::FormulasSetup& s = *setup.view;
-  std::vector<stoich::report::Answer<stoich::report::FormulasView>> answers;
-  answers.reserve(masses.size());
-  {
-    py::gil_scoped_release unlocked;
-    for (const std::string& mz : masses) {
-      answers.push_back(stoich::report::formulas(mz, s));
-      if (answers.back().failure) break;
-    }
+  // A search takes milliseconds to seconds: on a thread of its own, so that
+  // Ctrl-C stops the call at once (the search under way ends on its own, and
+  // no other starts).
+  struct Searches {
+    stoich::report::FormulasSetup setup;
+    std::vector<std::string> masses;
+    std::vector<stoich::report::Answer<stoich::report::FormulasView>> answers;
+    std::atomic<bool> cancelled{false};
+  };
+  const auto searches = std::make_shared<Searches>();
+  searches->setup = *setup.view;
+  searches->masses = masses;
+  searches->answers.reserve(masses.size());
+  try {
+    run_interruptible([searches] {
+      for (const std::string& mz : searches->masses) {
+        if (searches->cancelled) return;
+        searches->answers.push_back(stoich::report::formulas(mz, searches->setup));
+        if (searches->answers.back().failure) break;
+      }
+    });
+  } catch (const py::error_already_set&) {
+    searches->cancelled = true;
+    throw;
   }
+  const auto& answers = searches->answers;
   py::list out;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const auto& a = answers[i];
@@ -904,6 +1105,9 @@ Written in Hill order.)")
           "_summary", [](const Formula& f) { return summary_dict(f.summary()); },
           "The values of stoich mass --json, without input and weights.")
       .def("_exact", &exact, py::arg("adduct"), "The values of stoich exact --json.")
+      .def("_isotope_arrays", &isotope_arrays, py::arg("coverage"), py::arg("resolution"),
+           py::arg("bin"), py::arg("adduct"),
+           "The isotope pattern: the fields and the masses and probabilities.")
       .def("_isotopes", &isotopes, py::arg("coverage"), py::arg("resolution"), py::arg("bin"),
            py::arg("adduct"), "The values of stoich isotopes --json.")
       .def(
@@ -999,6 +1203,9 @@ Written in Hill order.)")
   m.def("molar_masses", &molar_masses, py::arg("formulas"), py::kw_only(),
         py::arg("weights") = "standard", py::arg("errors") = "raise", py::arg("array") = py::none(),
         py::arg("threads") = py::none(), "The values of stoichiometry.molar_masses.");
+  m.def("exact_masses", &exact_masses, py::arg("formulas"), py::arg("adduct"), py::kw_only(),
+        py::arg("weights") = "standard", py::arg("errors") = "raise",
+        py::arg("threads") = py::none(), "The values of stoichiometry.exact_masses.");
   m.def("summaries", &summaries, py::arg("formulas"), py::kw_only(),
         py::arg("weights") = "standard", py::arg("errors") = "raise",
         py::arg("threads") = py::none(), "The values of stoichiometry.summaries.");

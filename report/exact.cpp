@@ -74,7 +74,7 @@ Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& o
   Place place{Field::formula};
   return ask<IsotopesView>(place, [&] {
     const Asked a = ask_species(formula, options.adduct, weights, place);
-    const std::vector<Peak> fine = fine_structure(a.ion, options.coverage);
+    std::vector<Peak> fine = fine_structure(a.ion, options.coverage, options.limits);
     IsotopesView v;
     put_species(a, v);
     v.coverage = Cell::shortest(options.coverage);
@@ -95,7 +95,7 @@ Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& o
     } else {
       v.centroid = Cell::null("");
       v.centroid_value = Cell::null("");
-      shown = fine;
+      shown = std::move(fine);
     }
     double largest = 0.0;
     for (const Peak& p : shown) largest = std::max(largest, p.probability);
@@ -103,6 +103,10 @@ Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& o
                        {"", "probability"},
                        {"abundance", "percent"},
                        {"relative", "relative"}};
+    if (!options.table) {
+      v.shown = std::move(shown);
+      return v;
+    }
     v.peaks.cells.reserve(4 * shown.size());
     for (const Peak& p : shown) {
       v.peaks.cells.push_back(Cell::fixed(p.mass, kMassDecimals));

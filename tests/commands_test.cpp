@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stoichiometry/record.h>
+#include <stoichiometry/report.h>
+
 #include "driver.h"
+#include "render.h"
 
 namespace {
 
@@ -15,6 +19,7 @@ cli::Command command_for(std::vector<std::string> args) {
   cli::add_mass(registry);
   cli::add_empirical(registry);
   cli::add_analysis(registry);
+  cli::add_isotopes(registry);
   std::vector<const char*> argv{"stoich"};
   for (const auto& a : args) argv.push_back(a.c_str());
   app.parse(static_cast<int>(argv.size()), argv.data());
@@ -41,6 +46,40 @@ TEST(MassCommand, DirectJsonLineIsTheLibraryObject) {
       const cli::Json object = mass.json(item);
       for (auto& [key, value] : object.items()) expected[key] = value;
       EXPECT_EQ(cli::Json::parse(line), expected) << item << "\n" << line;
+    }
+  }
+}
+
+// The pattern's line, its peaks written one by one, is byte for byte the
+// line of the record of the view with its table: fine structures, centroids,
+// an ion, whole and tiny relative intensities.
+TEST(IsotopesCommand, PeaksWrittenAsTheRecordWritesThem) {
+  struct Case {
+    std::vector<std::string> args;
+    stoich::report::IsotopesOptions options;
+  };
+  stoich::report::IsotopesOptions binned, resolved;
+  binned.bin = 1.0;
+  binned.adduct = "[M+H]+";
+  resolved.resolution = 20000.0;
+  resolved.coverage = 0.9999;
+  for (const Case& c : {Case{{"isotopes", "-"}, {}},
+                        Case{{"isotopes", "--bin", "1", "--adduct", "[M+H]+", "-"}, binned},
+                        Case{{"isotopes", "--resolution", "20000", "--coverage", "0.9999", "-"}, resolved}}) {
+    const cli::Command isotopes = command_for(c.args);
+    ASSERT_TRUE(isotopes.json_line);
+    for (const std::string item : {"C8H10N4O2", "H2O", "SnCl4", "[13C]6H12O6", "C254H377N65O75S6"}) {
+      std::string line;
+      isotopes.json_line(item, line);
+      const auto view = stoich::report::isotopes(item, c.options);
+      ASSERT_TRUE(view.view) << item;
+      std::string expected;
+      cli::put_record_line(item, nullptr, view.view->record(), expected);
+      // The weights stand after "input" in the command's line only.
+      const std::string weights = ",\"weights\":\"standard\"";
+      const std::size_t at = line.find(weights);
+      ASSERT_NE(at, std::string::npos) << line;
+      EXPECT_EQ(line.erase(at, weights.size()), expected) << item;
     }
   }
 }

@@ -147,12 +147,38 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: --resolution excludes --bin\n"
              "Run 'stoich isotopes --help' for more.\n",
              2},
+        // Refused before the work, the estimate and the option that would allow it said.
         Case{"TooManyToEnumerate",
              {"isotopes", "--coverage", "1", "C1000H2000O500"},
              "",
              "",
-             "stoich: error: more than 10000000 isotopologues: ask for a lower coverage\n",
-             1}),
+             "stoich: error: the fine structure would hold about 260000000000 isotopologues, more than the "
+             "limit of 20000000: ask for a lower coverage or a higher --max-peaks\n",
+             1},
+        Case{"BeyondTheLimitsGiven",
+             {"isotopes", "--max-peaks", "7", "--max-memory", "0.1", "C8H10N4O2", "CH4"},
+             "",
+             "CH4: 2 isotopologues, covering 99.9377 %\n"
+             "  mass       abundance  relative\n"
+             "  16.031300    98.8306    100.00\n"
+             "  17.034655     1.1071      1.12\n",
+             "stoich: error: the fine structure would hold about 8 isotopologues, more than the limit of 7: "
+             "ask for a lower coverage or a higher --max-peaks\n",
+             1},
+        Case{"MemoryLimit",
+             {"isotopes", "--max-memory", "0.1", "--coverage", "0.99", "Sn20"},
+             "",
+             "",
+             "stoich: error: the fine structure would take about 77 MB of memory, more than the limit of 0.1 MB"
+             ": ask for a lower coverage or a higher --max-memory (MB)\n",
+             1},
+        Case{"WholeNumberOfPeaks",
+             {"isotopes", "--max-peaks", "2.5", "CH4"},
+             "",
+             "",
+             "stoich: error: --max-peaks: a whole number of isotopologues\n"
+             "Run 'stoich isotopes --help' for more.\n",
+             2}),
     test_names::ByValue{64});
 
 INSTANTIATE_TEST_SUITE_P(

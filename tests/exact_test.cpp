@@ -216,12 +216,68 @@ TEST(IsotopePattern, Refusals) {
   EXPECT_THROW(stoich::fine_structure(species("CH4"), 0.0), stoich::input_error);
   EXPECT_THROW(stoich::fine_structure(species("CH4"), 1.5), stoich::input_error);
   EXPECT_THROW(stoich::fine_structure(species("Pm"), 0.9), stoich::input_error);
-  try {
-    stoich::fine_structure(species("C1000H2000O500S50"), 1.0);
-    ADD_FAILURE() << "every isotopologue of a large molecule";
-  } catch (const stoich::input_error& e) {
-    EXPECT_EQ(e.code(), stoich::errc::overflow);
+  EXPECT_THROW(stoich::estimate_fine_structure(species("CH4"), 0.0), stoich::input_error);
+  EXPECT_THROW(stoich::estimate_fine_structure(species("Pm"), 0.9), stoich::input_error);
+}
+
+// The estimate before the work: never below the fine structure's size, and
+// near it, on organic compounds, heavy elements and labels; exact for every
+// isotopologue.
+TEST(IsotopePattern, EstimatesItsSizeFromAbove) {
+  struct Case {
+    const char* formula;
+    double coverage;
+    double at_most;  // times the true size
+  };
+  const Case cases[] = {
+      {"H2O", 0.999, 1.0},         {"C8H10N4O2", 0.999, 1.0},        {"C60", 0.999, 1.0},
+      {"[13C]6H12O6", 0.99, 1.0},  {"C254H377N65O75S6", 0.99, 1.1},  {"C254H377N65O75S6", 0.9999, 1.1},
+      {"Se8", 0.999, 2.0},         {"SnCl4", 0.999, 2.0},            {"Hg10Cl20", 0.99, 2.0},
+      {"Xe20", 0.99, 2.0},         {"C100H150Fe2S10Se3", 0.99, 2.0}, {"CuSO4.5H2O", 0.999, 1.5},
+      {"C2H6S2Se", 1.0, 1.0},      {"SnCl4", 1.0, 1.0},              {"C8H10N4O2^2+", 0.99, 1.0},
+  };
+  for (const Case& c : cases) {
+    const Species s = species(c.formula);
+    const double size = static_cast<double>(stoich::fine_structure(s, c.coverage).size());
+    const stoich::PatternEstimate e = stoich::estimate_fine_structure(s, c.coverage);
+    EXPECT_GE(e.isotopologues, size) << c.formula << " at " << c.coverage;
+    EXPECT_LE(e.isotopologues, c.at_most * size) << c.formula << " at " << c.coverage;
+    EXPECT_GE(e.bytes, size * stoich::kBytesPerPeak) << c.formula;
   }
+}
+
+// What would go beyond the limits is refused before the work, saying how
+// large it would be; within them it is worked out.
+TEST(IsotopePattern, RefusedBeyondTheLimits) {
+  const auto reason = [](const char* formula, double coverage, stoich::PatternLimits limits) {
+    try {
+      stoich::fine_structure(species(formula), coverage, limits);
+    } catch (const stoich::input_error& e) {
+      EXPECT_EQ(e.code(), stoich::errc::overflow) << formula;
+      return e.reason();
+    }
+    return std::string();
+  };
+  const stoich::PatternLimits defaults;
+  // Minutes and gigabytes of work each, if it were begun.
+  EXPECT_EQ(reason("C1000H2000O500S50", 1.0, defaults),
+            "the fine structure would hold about 6000000000000000 isotopologues, more than the limit of "
+            "20000000: ask for a lower coverage or a higher limit");
+  EXPECT_EQ(reason("Sn80", 0.99, defaults),
+            "the fine structure would hold about 170000000 isotopologues, more than the limit of 20000000: "
+            "ask for a lower coverage or a higher limit");
+  EXPECT_NE(reason("O531207926", 0.999, defaults), "");
+  EXPECT_NE(reason("W3000", 0.999, defaults), "");
+  stoich::PatternLimits tight;
+  tight.max_peaks = 8;
+  EXPECT_EQ(reason("C8H10N4O2", 0.999, tight), "");
+  tight.max_peaks = 7;
+  EXPECT_NE(reason("C8H10N4O2", 0.999, tight), "");
+  tight.max_peaks = 1000;
+  tight.max_memory = 100;
+  EXPECT_EQ(reason("C8H10N4O2", 0.999, tight),
+            "the fine structure would take about 0.00076 MB of memory, more than the limit of 0.0001 MB: ask for "
+            "a lower coverage or a higher limit");
 }
 
 TEST(IsotopePattern, Centroids) {

@@ -10,6 +10,7 @@
 #include <stoichiometry/exact.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/formula_search.h>
+#include <stoichiometry/isotope_pattern.h>
 #include <stoichiometry/isotopes.h>
 #include <stoichiometry/weights.h>
 
@@ -100,34 +101,6 @@ CompositionResult composition_of(const std::string& shares, const std::string& m
 }
 
 bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
-// How many isotopologues n atoms of an element with these isotopes make at
-// most, by isotopologue_estimate's rule.
-double element_estimate(std::uint64_t atoms, const stoich::IsotopeSpan& isotopes) {
-  const double n = static_cast<double>(atoms);
-  std::size_t major = 0;
-  std::size_t kinds = 0;
-  for (std::size_t i = 0; i < isotopes.size(); ++i) {
-    if (isotopes[i].abundance <= 0.0) continue;
-    ++kinds;
-    if (isotopes[i].abundance > isotopes[major].abundance) major = i;
-  }
-  double box = 1.0;
-  for (std::size_t i = 0; i < isotopes.size(); ++i) {
-    const double p = isotopes[i].abundance;
-    if (i == major || p <= 0.0) continue;
-    const double mean = n * p;
-    const double spread = 5.0 * std::sqrt(n * p * (1.0 - p));
-    const double low = std::max(0.0, std::floor(mean - spread));
-    const double high = std::min(n, std::ceil(mean + spread));
-    box *= high - low + 1.0;
-  }
-  // The ways to share n atoms among k isotopes: C(n + k - 1, k - 1).
-  double ways = 1.0;
-  for (std::size_t j = 1; j < kinds; ++j)
-    ways *= (n + static_cast<double>(j)) / static_cast<double>(j);
-  return std::min(box, ways);
-}
 
 }  // namespace
 
@@ -259,13 +232,7 @@ double isotopologue_estimate(const std::string& formula, const std::string& addu
     if (!adduct.empty()) {
       species = stoich::adduct_ion(species, stoich::read_adduct(adduct, weights));
     }
-    double estimate = 1.0;
-    for (const auto& [symbol, count] : species.counts) {
-      // A label is of one isotope: one way.
-      if (symbol.empty() || symbol.front() == '[' || count == 0) continue;
-      estimate *= element_estimate(count, stoich::natural_isotopes(symbol));
-    }
-    return estimate;
+    return stoich::estimate_fine_structure(species, 0.999).isotopologues;
   } catch (...) {
   }
   return 0.0;

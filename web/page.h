@@ -94,13 +94,10 @@ Answer<FormulasView> formulas(const std::string& mz, const std::string& elements
                               const std::string& adduct, double ppm,
                               const std::string& peaks) noexcept;
 
-// Roughly how many isotopologues the fine structure of `formula` (the ion
-// of `adduct`, if one is given) holds at a coverage of 0.999, from above,
-// without working it out: per element, each isotope but the most abundant
-// counted within 5 standard deviations of its mean among the element's n
-// atoms (a multinomial), the product of those ranges, at most the number of
-// ways to share n atoms among the isotopes; the product over the elements.
-// 0 where the formula or the adduct does not read (isotopes says why).
+// About how many isotopologues the fine structure of `formula` (the ion of
+// `adduct`, if one is given) holds at a coverage of 0.999, from above,
+// without working it out: the library's estimate_fine_structure. 0 where
+// the formula or the adduct does not read (isotopes says why).
 double isotopologue_estimate(const std::string& formula, const std::string& adduct,
                              WeightTable weights = WeightTable::standard) noexcept;
 

@@ -21,6 +21,7 @@
 // Masses are in u (isotopes.h), minus charge x kElectronMassU; for an ion
 // they are m/z. Labelled atoms are of their isotope alone.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <stoichiometry/formula.h>
@@ -32,14 +33,39 @@ struct Peak {
   double probability = 0.0;  // of the isotopologue, or the peak's sum
 };
 
-// At most this many isotopologues are given; beyond, fine_structure refuses
-// (errc::overflow): ask for a lower coverage.
-inline constexpr std::size_t kMaxIsotopologues = 10000000;
+// What a fine structure may take: isotopologues given, and memory, bytes.
+// The defaults fit a browser tab of 2 GB and a laptop.
+struct PatternLimits {
+  std::uint64_t max_peaks = 20000000;
+  std::uint64_t max_memory = 1000000000;
+};
+
+// Bytes that one isotopologue of the answer takes while it is worked out:
+// its peak, the room the list grows into and the sorting by mass.
+inline constexpr double kBytesPerPeak = 48.0;
+
+// How large the fine structure of `species` at `coverage` would be, without
+// working it out: in a few milliseconds whatever the counts. The
+// isotopologues' log probabilities are counted in a histogram, each
+// element's isotopes as a chain of binomials (each minor isotope among the
+// atoms the ones before it leave, taken at their mean), the histograms of
+// all convolved; the isotopologues down to where the histogram's
+// probability reaches the coverage. From above: on heavy elements within
+// twice the true size, on organic compounds within a few per cent.
+struct PatternEstimate {
+  double isotopologues = 1.0;
+  double bytes = 0.0;  // the isotopologues and each element's part of the work
+};
+// Refuses what fine_structure refuses for its input.
+PatternEstimate estimate_fine_structure(const Species& species, double coverage = 0.999);
 
 // The fine structure of `species` at `coverage` (above 0, at most 1).
-// Refuses a coverage outside that (errc::bad_value), what exact_mass refuses,
-// and more isotopologues than kMaxIsotopologues (errc::overflow).
-std::vector<Peak> fine_structure(const Species& species, double coverage = 0.999);
+// Refuses a coverage outside that (errc::bad_value) and what exact_mass
+// refuses; refuses at once, before the work, when the estimate is beyond
+// `limits`, and during the work as soon as it goes beyond them
+// (errc::overflow, the reason saying how large and which limit).
+std::vector<Peak> fine_structure(const Species& species, double coverage = 0.999,
+                                 const PatternLimits& limits = {});
 
 // The pattern of `peaks` (sorted by mass) as an instrument of resolving power
 // `resolution` (m / FWHM, above 0) shows it: neighbours closer than the

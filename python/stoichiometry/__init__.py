@@ -8,10 +8,13 @@ Formulas
     Formula({"C": 6, "H": 12, "O": 6}), Formula.from_counts(..., charge=)
     f["C"], "C" in f, len(f), iteration over (symbol, count); == "H2O"
     .monoisotopic_mass, .mz("[M+H]+"), .exact(adduct)   exact masses, m/z
-    .isotopes(0.999, resolution=, bin=, adduct=)        isotope pattern
+    .isotopes(0.999, resolution=, bin=, adduct=)        isotope pattern,
+                              its .masses and .probabilities NumPy arrays
 Batches (any iterable of str: a list, a NumPy array, a pandas Series)
     molar_masses(formulas, errors="nan", threads=None)  NumPy array of g/mol
     summaries(formulas)       what stoich mass --json says of each
+    exact_masses(formulas, adduct="[M+H]+")   monoisotopic masses or m/z
+    compositions(formulas)    percent (or counts=True) by element: a DataFrame
     Blanks around an item are trimmed; errors="nan" gives NaN for what
     cannot be read or is missing (None, NaN, pd.NA); the work runs on every
     core (threads=N to choose) without the GIL, and Ctrl-C stops it.
@@ -72,6 +75,8 @@ __all__ = [
     "Formula",
     "molar_masses",
     "summaries",
+    "exact_masses",
+    "compositions",
     "empirical",
     "analysis",
     "balance",
@@ -177,6 +182,75 @@ def summaries(
     missing or not text.
     """
     return _core.summaries(formulas, weights=weights, errors=errors, threads=_threads(threads))
+
+
+def exact_masses(
+    formulas: Iterable[str],
+    adduct: Optional[str] = None,
+    *,
+    weights: str = "standard",
+    errors: str = "raise",
+    threads: Optional[int] = None,
+):
+    """The monoisotopic masses of formulas in u, or with `adduct` ("[M+H]+",
+    "[M-H]-", "[M+2H]2+", ...) the m/z of their ions: Formula(f).mz(adduct)
+    for each, as a NumPy float64 array (a list where NumPy does not import).
+
+    `formulas`, `errors` and `threads` are as for molar_masses; an adduct
+    that cannot be read raises ParseError (`.field` "adduct") before any
+    formula is weighed, and a formula the adduct cannot take ("[M-H2O+H]+"
+    of one without the water) counts as one that cannot be read.
+    """
+    return _core.exact_masses(formulas, adduct or "", weights=weights, errors=errors, threads=_threads(threads))
+
+
+def compositions(
+    formulas: Iterable[str],
+    *,
+    counts: bool = False,
+    frame: Optional[bool] = None,
+    weights: str = "standard",
+    errors: str = "raise",
+    threads: Optional[int] = None,
+):
+    """The mass compositions of formulas, one row a formula and one column
+    an element (in Hill order over all of them): each element's percent of
+    the mass, or with counts=True its count; 0 where a formula lacks the
+    element, NaN across the row of one that cannot be read (errors="nan").
+
+    A pandas DataFrame where pandas imports (frame=None) or frame=True;
+    with frame=False, or without pandas, a pair (symbols, values): the
+    column names and a 2-D NumPy float64 array.
+    """
+    done = summaries(formulas, weights=weights, errors=errors, threads=threads)
+    key = "count" if counts else "percent"
+    rows = [{} if d is None else {e["symbol"]: e[key] for e in d["elements"]} for d in done]
+    symbols = set().union(*rows)
+    first = ["C", "H"] if "C" in symbols else []
+    columns = first + sorted(symbols - set(first))
+    if frame is None or frame:
+        try:
+            import pandas
+        except ImportError:
+            if frame:
+                raise
+        else:
+            table = pandas.DataFrame(rows, columns=columns).fillna(0)
+            bad = [d is None for d in done]
+            if any(bad):
+                table = table.astype("float64")
+                table.loc[bad] = float("nan")
+            return table
+    import numpy
+
+    values = numpy.zeros((len(rows), len(columns)))
+    where = {s: j for j, s in enumerate(columns)}
+    for i, (row, d) in enumerate(zip(rows, done)):
+        if d is None:
+            values[i, :] = numpy.nan
+        for symbol, value in row.items():
+            values[i, where[symbol]] = value
+    return columns, values
 
 
 def _threads(threads: Optional[int]) -> Optional[int]:
@@ -426,13 +500,13 @@ def _isotopes(
     """The isotope pattern, as stoich isotopes gives it: the most probable
     isotopologues until their probabilities add up to `coverage` (1: every
     one), by mass; centroided as an instrument of `resolution` (m / FWHM)
-    shows them, or into bins of `bin` u; of the ion of `adduct`. The work
-    is done without the GIL."""
-    d = self._isotopes(
+    shows them, or into bins of `bin` u; of the ion of `adduct`. The peaks
+    are NumPy arrays, `.masses` and `.probabilities` (`.peaks` as Peak
+    tuples). The work is done without the GIL."""
+    fields, masses, probabilities = self._isotope_arrays(
         _positive("coverage", coverage), _positive("resolution", resolution), _positive("bin", bin), adduct or ""
     )
-    d["peaks"] = [Peak(**row) for row in d["peaks"]]
-    return Isotopes(**d)
+    return Isotopes(fields, masses, probabilities)
 
 
 def _search(d: dict) -> FormulaSearch:

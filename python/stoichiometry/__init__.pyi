@@ -208,8 +208,8 @@ class Peak(NamedTuple):
     percent: float
     relative: float
 
-class Isotopes(NamedTuple):
-    """An isotope pattern."""
+class Isotopes:
+    """An isotope pattern: the peaks as arrays."""
 
     formula: str
     adduct: Optional[str]
@@ -221,7 +221,17 @@ class Isotopes(NamedTuple):
     isotopologues: int
     centroid: Optional[str]
     centroid_value: Optional[float]
-    peaks: List[Peak]
+    masses: Any
+    probabilities: Any
+    @property
+    def percent(self) -> Any: ...
+    @property
+    def relative(self) -> Any: ...
+    @property
+    def peaks(self) -> List[Peak]: ...
+    def __len__(self) -> int: ...
+    def _asdict(self) -> Dict[str, Any]: ...
+    def _repr_html_(self) -> str: ...
 
 class FormulaCandidate(NamedTuple):
     """A formula whose m/z lies within the window."""
@@ -316,6 +326,9 @@ class Formula:
     def _isotopes(
         self, coverage: float, resolution: Optional[float], bin: Optional[float], adduct: str
     ) -> Dict[str, Any]: ...
+    def _isotope_arrays(
+        self, coverage: float, resolution: Optional[float], bin: Optional[float], adduct: str
+    ) -> Tuple[Dict[str, Any], Any, Any]: ...
     def _summary(self) -> Dict[str, Any]: ...
     def _repr_html_(self) -> str:
         """The composition as an HTML table."""
@@ -338,6 +351,27 @@ def molar_masses(
 ) -> Any:
     """The molar masses of formulas, g/mol: a NumPy float64 array where
     NumPy imports (or array=True), else a list of float."""
+
+def exact_masses(
+    formulas: Iterable[str],
+    adduct: Optional[str] = None,
+    *,
+    weights: Weights = "standard",
+    errors: Errors = "raise",
+    threads: Optional[int] = None,
+) -> Any:
+    """The monoisotopic masses in u, or the m/z of the ions of `adduct`."""
+
+def compositions(
+    formulas: Iterable[str],
+    *,
+    counts: bool = False,
+    frame: Optional[bool] = None,
+    weights: Weights = "standard",
+    errors: Errors = "raise",
+    threads: Optional[int] = None,
+) -> Any:
+    """Percent (or counts) by element: a DataFrame, or (symbols, 2-D array)."""
 
 def summaries(
     formulas: Iterable[str],

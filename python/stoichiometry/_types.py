@@ -193,23 +193,144 @@ class Peak(NamedTuple):
     relative: float
 
 
-class Isotopes(NamedTuple):
+class Isotopes:
     """An isotope pattern, as stoich isotopes gives it: the isotopologues
     whose probabilities add up to at least `coverage` (`covered` what they
-    add up to), by mass, or centroided (`centroid` "resolution" or "bin",
-    with its value)."""
+    add up to, `isotopologues` how many), by mass, or centroided (`centroid`
+    "resolution" or "bin", with its value).
 
-    formula: str
-    adduct: Optional[str]
-    ion: Optional[str]
-    charge: int
-    mz: bool
-    coverage: float
-    covered: float
-    isotopologues: int
-    centroid: Optional[str]
-    centroid_value: Optional[float]
-    peaks: List[Peak]
+    The peaks are arrays: `masses` (u, m/z for an ion) and `probabilities`,
+    NumPy float64 arrays where NumPy imports (lists where it does not), with
+    `percent` and `relative` (percent of the largest) made from them; `peaks`
+    gives them as Peak tuples, len() how many. In a notebook the pattern
+    shows as a stick plot."""
+
+    __slots__ = (
+        "formula",
+        "adduct",
+        "ion",
+        "charge",
+        "mz",
+        "coverage",
+        "covered",
+        "isotopologues",
+        "centroid",
+        "centroid_value",
+        "masses",
+        "probabilities",
+    )
+    _fields = __slots__[:10] + ("peaks",)
+
+    def __init__(self, fields: dict, masses, probabilities) -> None:
+        for name in self.__slots__[:10]:
+            setattr(self, name, fields[name])
+        self.masses = masses
+        self.probabilities = probabilities
+
+    def __reduce__(self):
+        fields = {name: getattr(self, name) for name in self.__slots__[:10]}
+        return (type(self), (fields, self.masses, self.probabilities))
+
+    def __len__(self) -> int:
+        return len(self.masses)
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, Isotopes):
+            return NotImplemented
+        return all(getattr(self, n) == getattr(other, n) for n in self.__slots__[:10]) and (
+            list(self.masses) == list(other.masses) and list(self.probabilities) == list(other.probabilities)
+        )
+
+    __hash__ = None
+
+    @property
+    def percent(self):
+        """Each peak's probability in percent."""
+        if isinstance(self.probabilities, list):
+            return [100.0 * p for p in self.probabilities]
+        return 100.0 * self.probabilities
+
+    @property
+    def relative(self):
+        """Each peak in percent of the largest (0 for all where every peak is 0)."""
+        largest = max(self.probabilities, default=0.0)
+        if isinstance(self.probabilities, list):
+            return [100.0 * p / largest if largest > 0.0 else 0.0 for p in self.probabilities]
+        if largest > 0.0:
+            return 100.0 * self.probabilities / largest
+        return 0.0 * self.probabilities
+
+    @property
+    def peaks(self) -> List[Peak]:
+        """The peaks as Peak tuples, by mass."""
+        masses = self.masses if isinstance(self.masses, list) else self.masses.tolist()
+        probabilities = self.probabilities if isinstance(self.probabilities, list) else self.probabilities.tolist()
+        largest = max(probabilities, default=0.0)
+        return [
+            Peak(m, p, 100.0 * p, 100.0 * p / largest if largest > 0.0 else 0.0)
+            for m, p in zip(masses, probabilities)
+        ]
+
+    def _asdict(self) -> dict:
+        d = {name: getattr(self, name) for name in self.__slots__[:10]}
+        d["peaks"] = self.peaks
+        return d
+
+    def __repr__(self) -> str:
+        n = len(self)
+        name = self.ion or self.formula
+        if n == 0:
+            return f"<Isotopes of {name}: no peaks>"
+        unit = "m/z" if self.mz else "u"
+        return (
+            f"<Isotopes of {name}: {n} peak{'s' if n != 1 else ''}, {self.masses[0]:.4f} to "
+            f"{self.masses[n - 1]:.4f} {unit}, covering {self.covered:.6g}>"
+        )
+
+    def _repr_html_(self) -> str:
+        """A stick plot of the pattern, as SVG: each peak a line as high as
+        its share of the largest (the 2,000 largest peaks where there are
+        more; a peak under a thousandth of the largest does not show)."""
+        import html
+
+        width, height, pad = 480, 160, 24
+        relative = list(self.relative)
+        masses = list(self.masses)
+        shown = sorted(range(len(masses)), key=lambda i: -relative[i])[:2000]
+        shown = [i for i in shown if relative[i] >= 0.1]
+        name = html.escape(self.ion or self.formula)
+        title = f"{name}: {len(self)} peaks, covering {self.covered:.6g}"
+        if not shown:
+            return f'<div class="stoichiometry-isotopes">{title}</div>'
+        low = min(masses[i] for i in shown)
+        high = max(masses[i] for i in shown)
+        span = max(high - low, 1.0)
+        low -= 0.05 * span
+        span *= 1.1
+
+        def x(mass):
+            return pad + (width - 2 * pad) * (mass - low) / span
+
+        sticks = "".join(
+            f'<line x1="{x(masses[i]):.2f}" x2="{x(masses[i]):.2f}" y1="{height - pad}" '
+            f'y2="{height - pad - (height - 2 * pad) * relative[i] / 100:.2f}"/>'
+            for i in sorted(shown)
+        )
+        unit = "m/z" if self.mz else "mass / u"
+        return (
+            f'<svg class="stoichiometry-isotopes" xmlns="http://www.w3.org/2000/svg" width="{width}" '
+            f'height="{height}" viewBox="0 0 {width} {height}" role="img" aria-label="{title}">'
+            f"<title>{title}</title>"
+            f'<g stroke="currentColor" stroke-width="1.5">{sticks}</g>'
+            f'<line x1="{pad}" x2="{width - pad}" y1="{height - pad}" y2="{height - pad}" stroke="currentColor"/>'
+            f'<text x="{pad}" y="{height - 6}" font-size="11" fill="currentColor">{low + 0.05 * span / 1.1:.4f}</text>'
+            f'<text x="{width - pad}" y="{height - 6}" font-size="11" fill="currentColor" '
+            f'text-anchor="end">{high:.4f}</text>'
+            f'<text x="{width / 2}" y="{height - 6}" font-size="11" fill="currentColor" '
+            f'text-anchor="middle">{unit}</text>'
+            f'<text x="{pad}" y="14" font-size="12" fill="currentColor">{title}</text>'
+            "</svg>"
+        )
 
 
 class FormulaCandidate(NamedTuple):

@@ -9,7 +9,7 @@ import pickle
 import signal
 import subprocess
 import sys
-import textwrap
+import time
 
 import pytest
 
@@ -109,28 +109,32 @@ def test_threads_give_the_order_and_the_first_error_of_one_thread():
     assert [i for i, x in enumerate(masses) if math.isnan(x)] == [30001, 90000]
 
 
+# Calls of minutes: only an interrupt lets the child end in time.
+LONG_CALLS = {
+    "batch on one thread": 'st.molar_masses(["C6H12O6" * 2000] * 3000000, threads=1)',
+    "batch on every core": 'st.molar_masses(["C6H12O6" * 2000] * 3000000)',
+    "formula searches": 'st.formulas_for_mass([1500.5] * 20000, elements="C0-120H0-200N0-30O0-40S0-5")',
+}
+
+
 @pytest.mark.skipif(sys.platform == "win32", reason="SIGINT to a child process")
-@pytest.mark.parametrize("threads", [1, None])
-def test_ctrl_c_stops_a_long_batch(threads):
-    # A batch of minutes: only an interrupt lets the child end in time.
-    child = textwrap.dedent(
-        f"""
-        import stoichiometry as st
-        items = ["C6H12O6" * 2000] * 3000000
-        print("ready", flush=True)
-        try:
-            st.molar_masses(items, threads={threads})
-            print("finished")
-        except KeyboardInterrupt:
-            print("interrupted")
-        """
+@pytest.mark.parametrize("call", LONG_CALLS.values(), ids=LONG_CALLS.keys())
+def test_ctrl_c_stops_a_long_call(call):
+    child = "\n".join(
+        [
+            "import stoichiometry as st",
+            'print("ready", flush=True)',
+            "try:",
+            f"    {call}",
+            '    print("finished")',
+            "except KeyboardInterrupt:",
+            '    print("interrupted")',
+        ]
     )
     process = subprocess.Popen([sys.executable, "-c", child], stdout=subprocess.PIPE, text=True, env=os.environ)
     try:
         assert process.stdout.readline() == "ready\n"
-        import time
-
-        time.sleep(0.3)
+        time.sleep(0.5)
         process.send_signal(signal.SIGINT)
         out, _ = process.communicate(timeout=HANG)
     finally:

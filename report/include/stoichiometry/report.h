@@ -24,6 +24,7 @@
 #include <stoichiometry/error.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/formula_search.h>
+#include <stoichiometry/isotope_pattern.h>
 #include <stoichiometry/redox.h>
 
 namespace stoich::report {
@@ -532,6 +533,10 @@ struct IsotopesOptions {
   std::optional<double> resolution;
   std::optional<double> bin;
   std::string adduct;  // empty: none
+  PatternLimits limits;
+  // False: the peaks are left in IsotopesView::shown, the table without
+  // rows, for a caller that writes them out as it goes.
+  bool table = true;
 };
 
 struct IsotopesView {
@@ -551,6 +556,7 @@ struct IsotopesView {
   // (headed "abundance", 4 decimals), relative (percent of the largest, 2
   // decimals): one row a peak, by mass.
   Table peaks;
+  std::vector<Peak> shown;  // with IsotopesOptions::table false: the peaks, by mass
 
   Record record() const;
 };
