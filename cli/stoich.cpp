@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     cli::add_balance(registry);
     cli::add_yield(registry);
     cli::add_solution(registry);
+    cli::add_combustion(registry);
     cli::add_exact(registry);
     cli::add_isotopes(registry);
     cli::add_formulas(registry);

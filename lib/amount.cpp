@@ -123,6 +123,10 @@ class MeasureReader {
     out.value = first.value;
     out.unit_text = std::string(first.unit->name);
     out.sig_figs = first.sig_figs;
+    out.decimals = first.decimals;
+    // Whole powers of ten: the place moves with them.
+    for (double t = first.unit->times; t >= 10.0 && out.decimals > -2000; t /= 10.0) --out.decimals;
+    for (double o = first.unit->over; o >= 10.0 && out.decimals < 2000; o /= 10.0) ++out.decimals;
     switch (first.unit->dimension) {
       case Dimension::mass:
         out.quantity = Quantity::mass;
@@ -427,6 +431,7 @@ Amount amount_of(std::string_view item, WeightTable weights, const detail::Place
   out.value = m.value;
   out.unit_text = m.unit_text;
   out.sig_figs = m.sig_figs;
+  out.decimals = m.decimals;
   switch (m.quantity) {
     case Quantity::mass:
       out.unit = Unit::grams;

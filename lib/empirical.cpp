@@ -292,6 +292,87 @@ EmpiricalResult empirical(const Composition& given, const EmpiricalOptions& opti
   return r;
 }
 
+Combustion combustion(double sample, std::optional<int> sample_decimals,
+                      const std::vector<CombustionProduct>& products, bool oxygen,
+                      WeightTable weights) {
+  if (!(sample > 0.0) || !std::isfinite(sample)) {
+    refuse(errc::bad_value,
+           "the sample's mass must be a positive finite number, not " + shortest(sample));
+  }
+  if (products.empty()) {
+    refuse(errc::bad_value, "no products: give the mass of each, as CO2=1.500g H2O=0.409g");
+  }
+  Combustion out;
+  double found = 0.0;
+  bool known = sample_decimals.has_value();
+  std::optional<int> coarsest = sample_decimals;
+  for (const CombustionProduct& p : products) {
+    if (!(p.grams > 0.0) || !std::isfinite(p.grams)) {
+      refuse(errc::bad_value, "the mass of " + p.formula + " must be a positive finite number",
+             std::nullopt, {p.formula});
+    }
+    const Species species = read_species(p.formula, weights);
+    std::vector<ElementShare> parts = mass_composition(species, weights);
+    const auto drop = [&](const char* symbol) {
+      parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                 [&](const ElementShare& e) { return e.symbol == symbol; }),
+                  parts.end());
+    };
+    double product_mass = 0.0;
+    for (const ElementShare& e : parts) product_mass = product_mass + e.mass;
+    drop("O");
+    if (parts.size() == 2) drop("H");
+    if (parts.size() != 1 || species.charge != 0) {
+      refuse(errc::bad_value,
+             p.formula +
+                 " carries no one element of the sample: give products of one element besides "
+                 "oxygen (CO2, H2O, N2, SO2) or a hydrogen halide (HCl)",
+             std::nullopt, {p.formula});
+    }
+    const ElementShare& element = parts.front();
+    for (const CombustionElement& e : out.elements) {
+      if (e.symbol == element.symbol) {
+        refuse(errc::bad_value,
+               element.symbol + " is in " + e.product + " and in " + p.formula +
+                   ": give one product of each element",
+               std::nullopt, {element.symbol});
+      }
+    }
+    if (oxygen && element.symbol == "O") {
+      refuse(errc::bad_value,
+             "oxygen is found by difference: leave out " + p.formula + " or use no oxygen",
+             std::nullopt, {p.formula});
+    }
+    CombustionElement e{element.symbol, p.formula, p.grams, element.mass, product_mass, 0.0};
+    e.grams = p.grams * element.mass / product_mass;
+    found = found + e.grams;
+    out.shares.push_back(Share{e.symbol, e.grams, p.decimals});
+    out.elements.push_back(std::move(e));
+    if (!p.decimals) {
+      known = false;
+    } else if (!coarsest || *p.decimals < *coarsest) {
+      coarsest = p.decimals;
+    }
+  }
+  if (oxygen) {
+    const double rest = sample - found;
+    // Less than a unit of the sample's last place is no oxygen, but the
+    // errors of the weighings.
+    double unit = 0.0;
+    if (sample_decimals) unit = std::pow(10.0, -std::clamp(*sample_decimals, -20, 20));
+    if (rest > unit) {
+      out.oxygen = rest;
+      out.shares.push_back(Share{"O", rest, known ? coarsest : std::nullopt});
+    } else if (rest >= -unit) {
+      out.no_oxygen = "no oxygen: the elements found make up the sample's mass";
+    } else {
+      out.no_oxygen = "no oxygen: the elements found add up to " + significant(found, 4) +
+                      " g, more than the sample's mass";
+    }
+  }
+  return out;
+}
+
 EmpiricalWorking empirical_working(const std::map<std::string, double>& composition,
                                    double tolerance) {
   return ratio_working(composition_of(composition), tolerance, kCandidateMultipliers);

@@ -64,6 +64,7 @@ struct Amount {
   double molarity = 0.0;    // mol/L, for a solution
   GasState gas{};           // for a gas
   int sig_figs = 0;         // of the least precise number written; 0 where not known
+  int decimals = 0;         // of the value, as Measure's
 };
 
 // The amount in moles: grams over the molar mass, moles as they are, litres
@@ -85,6 +86,9 @@ struct Measure {
   double molarity = 0.0;  // a solution's
   GasState gas;           // a gas's
   int sig_figs = 0;
+  // The place of the last digit of the first number, in the base unit
+  // ("0.500g": 3, "250mg": 3, "1.5kg": -2).
+  int decimals = 0;
 };
 
 // Reads a quantity from `begin` to the end of `text`; offsets are within

@@ -136,6 +136,47 @@ struct EmpiricalResult {
 // does.
 EmpiricalResult empirical(const Composition& shares, const EmpiricalOptions& options = {});
 
+// Combustion analysis: a sample burnt, and the masses of what it gave
+// (CO2, H2O, N2, SO2, HCl, ...), each carrying one element of the sample.
+struct CombustionProduct {
+  std::string formula;
+  double grams = 0.0;
+  std::optional<int> decimals;  // the place of the last digit written
+};
+
+// One element as found in its product: grams = product_grams x element_mass
+// / product_mass.
+struct CombustionElement {
+  std::string symbol;
+  std::string product;
+  double product_grams = 0.0;
+  double element_mass = 0.0;  // count x atomic weight in the product, g/mol
+  double product_mass = 0.0;  // the product's molar mass, g/mol
+  double grams = 0.0;
+};
+
+struct Combustion {
+  std::vector<CombustionElement> elements;  // in the order of the products
+  // Oxygen by difference: the sample less the elements found. Unset with
+  // oxygen not asked for, or where nothing (to the sample's last place) is
+  // left, with `no_oxygen` saying so.
+  std::optional<double> oxygen;
+  std::string no_oxygen;
+  // The sample's composition in grams, for empirical(): each element to the
+  // place its product was written to, oxygen to the coarsest place of the
+  // masses it comes from.
+  Composition shares;
+};
+
+// The element a product carries is the one besides oxygen, or of two, the
+// one besides hydrogen (HCl carries Cl). Refuses (errc::bad_value) a sample
+// that is not a positive finite mass, no products, a product that carries no
+// one element, a product of the same element twice, and a mass of product
+// that is not a positive finite number.
+Combustion combustion(double sample_grams, std::optional<int> sample_decimals,
+                      const std::vector<CombustionProduct>& products, bool oxygen = true,
+                      WeightTable weights = WeightTable::original);
+
 // The working of empirical_formula (element.h): the same rules, results and
 // errors, the messages without the routine's name, and its original table.
 // Kept for callers not yet on stoich::empirical, which gives the same steps.

@@ -1,0 +1,97 @@
+// The quantity problems of a general chemistry course as processes: combustion
+// analysis, with its working, byte for byte.
+#include <gtest/gtest.h>
+
+#include "run_stoich.h"
+
+namespace {
+
+using stoich_test::Case;
+using stoich_test::CommandLine;
+
+// Ethanol, ethyl acetate and nicotine's C5H7N, the product masses worked out
+// from their formulas to the figures a textbook prints.
+INSTANTIATE_TEST_SUITE_P(
+    Combustion, CommandLine,
+    ::testing::Values(
+        Case{"OxygenByDifferenceWithTheWorking",
+             {"combustion", "--steps", "1.000g", "CO2=1.911g", "H2O=1.173 g"},
+             "",
+             "C: 1.911g CO2 x 12.011 / 44.009 = 0.5216 g\n"
+             "H: 1.173 g H2O x 2.016 / 18.015 = 0.1313 g\n"
+             "O: 1.000g - 0.5216 g - 0.1313 g = 0.3472 g\n"
+             "element   grams    moles  ratio    x 1  count\n"
+             "C        0.5216  0.04342  2.001  2.001      2\n"
+             "H        0.1313   0.1302  6.001  6.001      6\n"
+             "O        0.3472  0.02170  1.000  1.000      1\n"
+             "empirical: C2H6O\n",
+             "",
+             0},
+        Case{"TheMolecularFormula",
+             {"combustion", "--molar-mass", "88.1", "0.2000g", "CO2=0.3996g", "H2O=0.1636g"},
+             "",
+             "C: 0.3996g CO2 = 0.1091 g\n"
+             "H: 0.1636g H2O = 0.01831 g\n"
+             "O: 0.2000g less the elements found = 0.07263 g\n"
+             "empirical: C2H4O\n"
+             "molecular: C4H8O2\n",
+             "",
+             0},
+        Case{"NitrogenAndNoOxygenLeft",
+             {"combustion", "0.1000g", "CO2=0.2713g", "H2O=0.0777g", "N2=0.0173g"},
+             "",
+             "C: 0.2713g CO2 = 0.07404 g\n"
+             "H: 0.0777g H2O = 0.008695 g\n"
+             "N: 0.0173g N2 = 0.01730 g\n"
+             "no oxygen: the elements found make up the sample's mass\n"
+             "empirical: C5H7N\n",
+             "",
+             0},
+        Case{"NoOxygenAsked",
+             {"combustion", "--no-oxygen", "0.250g", "CO2=0.784g", "H2O=0.321g"},
+             "",
+             "C: 0.784g CO2 = 0.2140 g\n"
+             "H: 0.321g H2O = 0.03592 g\n"
+             "empirical: CH2\n",
+             "",
+             0},
+        Case{"MoreThanTheSample",
+             {"combustion", "0.100g", "CO2=0.4g", "H2O=0.1g"},
+             "",
+             "C: 0.4g CO2 = 0.1092 g\n"
+             "H: 0.1g H2O = 0.01119 g\n"
+             "no oxygen: the elements found add up to 0.1204 g, more than the sample's mass\n"
+             "empirical: CH\n",
+             "",
+             0},
+        Case{"OneProductOfEachElement",
+             {"combustion", "0.500g", "CO2=1.500g", "CO=0.2g"},
+             "",
+             "",
+             "stoich: error: C is in CO2 and in CO: give one product of each element\n",
+             1},
+        Case{"AProductOfNoOneElement",
+             {"combustion", "0.100g", "CO2=0.2g", "O2=0.1g"},
+             "",
+             "",
+             "stoich: error: O2 carries no one element of the sample: give products of one element "
+             "besides oxygen (CO2, H2O, N2, SO2) or a hydrogen halide (HCl)\n",
+             1},
+        Case{"TheSampleFirst",
+             {"combustion", "0.5mol", "CO2=1g"},
+             "",
+             "",
+             "stoich: error: at position 1: the sample's mass first: write the sample's mass, then "
+             "each product's, as 0.500g CO2=1.500g H2O=0.409g\n"
+             "  0.5mol CO2=1g\n"
+             "  ^\n",
+             1},
+        Case{"AMalformedMassIsAUsageError",
+             {"combustion", "0.500g", "CO2=1,5g"},
+             "",
+             "",
+             "stoich: error: not a mass: \"CO2=1,5g\": a decimal comma: write 1.5\n"
+             "Run 'stoich combustion --help' for more.\n",
+             2}));
+
+}  // namespace
