@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The Python module beside Debian's pymatgen and periodictable, in one run:
-time per formula of molar_masses over 100,000 formulas, of Formula(...).mass
-one at a time, and of balance on the nine-species equation; and the peak
-memory of the batch against the size of its input.
+"""The Python module beside Debian's pymatgen, periodictable and IsoSpecPy,
+in one run: time per formula of molar_masses over 100,000 formulas, of
+Formula(...).mass one at a time, and of balance on the nine-species
+equation; isotope patterns beside IsoSpecPy; the batch on 1, 2, 4 and every
+core; how soon Ctrl-C stops a long call; and the peak memory of the batch
+against the size of its input.
 
     /usr/bin/python3 bench/python_bench.py [--formulas N] [--peer-formulas N]
 
@@ -99,6 +101,76 @@ print(status("VmHWM") - before)
     return int(out.stdout)
 
 
+# Bovine insulin at 0.999 and a protein-sized molecule of 2000 carbons at
+# 0.99, the cases of isotope-pattern codes.
+PATTERNS = [("C254H377N65O75S6", 0.999, 300), ("C2000H3000N500O600S10", 0.99, 20)]
+
+
+def isotope_patterns(st, results):
+    """ms a pattern: the module's arrays, the same as Peak tuples, and
+    IsoSpecPy's IsoTotalProb (its smallest set, not sorted by mass) on the
+    same formula and coverage."""
+    try:
+        import IsoSpecPy
+    except ImportError:
+        IsoSpecPy = None
+        print("IsoSpecPy not found (Debian: python3-isospec): not timed", file=sys.stderr)
+    for formula, coverage, calls in PATTERNS:
+        f = st.Formula(formula)
+        name = f"isotopes_{formula}_{coverage}"
+        results[f"{name}_peaks"] = len(f.isotopes(coverage))
+        results[f"{name}_ms"] = per_call(lambda: [f.isotopes(coverage) for _ in range(calls)], calls, 7) * 1e3
+        results[f"{name}_as_tuples_ms"] = (
+            per_call(lambda: [f.isotopes(coverage).peaks for _ in range(calls)], calls, 7) * 1e3
+        )
+        if IsoSpecPy is not None:
+            results[f"{name}_isospecpy_peaks"] = len(IsoSpecPy.IsoTotalProb(coverage, formula=formula))
+            results[f"{name}_isospecpy_ms"] = (
+                per_call(lambda: [IsoSpecPy.IsoTotalProb(coverage, formula=formula) for _ in range(calls)], calls, 7)
+                * 1e3
+            )
+
+
+def cores(st, fs, results):
+    """ns a formula of molar_masses over 4 million formulas on 1, 2, 4 and
+    every core."""
+    many = fs * (4_000_000 // len(fs))
+    for threads in (1, 2, 4, None):
+        results[f"molar_masses_4M_threads_{threads or 'all'}_ns"] = (
+            per_call(lambda: st.molar_masses(many, threads=threads), len(many), 3) * 1e9
+        )
+
+
+INTERRUPTED = {
+    "batch": 'st.molar_masses(["C6H12O6" * 2000] * 3000000, threads=1)',
+    "formulas_for_mass": 'st.formulas_for_mass([1500.5] * 20000, elements="C0-120H0-200N0-30O0-40S0-5")',
+}
+
+
+def interrupt_latency(results):
+    """ms from SIGINT to KeyboardInterrupt in a long call, in a child
+    process: the median of 5."""
+    import signal
+    import statistics
+
+    for name, call in INTERRUPTED.items():
+        code = (
+            "import time, stoichiometry as st\n"
+            "print('ready', flush=True)\n"
+            f"try:\n    {call}\nexcept KeyboardInterrupt:\n    print(time.monotonic(), flush=True)\n"
+        )
+        delays = []
+        for _ in range(5):
+            child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True)
+            child.stdout.readline()
+            time.sleep(0.5)
+            sent = time.monotonic()
+            child.send_signal(signal.SIGINT)
+            delays.append((float(child.stdout.readline()) - sent) * 1e3)
+            child.wait()
+        results[f"interrupt_{name}_ms"] = statistics.median(delays)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--formulas", type=int, default=100_000)
@@ -147,6 +219,10 @@ def main():
     except ImportError:
         pass
 
+    isotope_patterns(st, results)
+    cores(st, fs, results)
+    interrupt_latency(results)
+
     # Linear: the same bytes a formula whatever the size (the NumPy array's
     # 8, and the 24 of holding each item while the GIL is released).
     for n in (100_000, 1_000_000, 4_000_000):
@@ -156,6 +232,11 @@ def main():
     if "pymatgen_us" in results:
         print(f"molar_masses: {results['pymatgen_us'] / results['molar_masses_us']:.0f} x pymatgen (target 200)")
         print(f"Formula(...).mass: {results['pymatgen_us'] / results['Formula.mass_us']:.0f} x pymatgen (target 20)")
+    for formula, coverage, _ in PATTERNS:
+        name = f"isotopes_{formula}_{coverage}"
+        if f"{name}_isospecpy_ms" in results:
+            ratio = results[f"{name}_isospecpy_ms"] / results[f"{name}_ms"]
+            print(f"isotopes of {formula} at {coverage}: {ratio:.2f} x IsoSpecPy's speed (target 1)")
     if "pymatgen_balance_us" in results:
         print(f"balance: {results['pymatgen_balance_us'] / results['balance_us']:.0f} x pymatgen (target 30)")
 

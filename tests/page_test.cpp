@@ -379,4 +379,20 @@ TEST(PageIsotopes, EstimatesThePatternFromAbove) {
   EXPECT_EQ(page::isotopologue_estimate("CH4", "[M+H-H2O]+"), 0.0);
 }
 
+// Each box of the solution panel is held to its kind: a mass typed into the
+// Volume box must read as a mass, so the page can refuse it there.
+TEST(PageSolution, NamesTheKindOfEachBoxsQuantity) {
+  struct Case {
+    const char* text;
+    const char* kind;
+  };
+  for (const Case& c : {Case{"5.844g", "mass"}, Case{"250mg", "mass"}, Case{"0.1mol", "moles"},
+                        Case{"500mL", "volume"}, Case{"0.5L", "volume"}, Case{"0.200M", "molarity"},
+                        Case{"50mM", "molarity"}, Case{"25.0mL@0.100M", "solution"},
+                        Case{"2.50L@STP", "gas"}, Case{"500ml", ""}, Case{"5", ""}, Case{"", ""},
+                        Case{"NaCl", ""}, Case{"-5g", ""}}) {
+    EXPECT_EQ(page::quantity_of(c.text), c.kind) << c.text;
+  }
+}
+
 }  // namespace

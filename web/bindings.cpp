@@ -395,6 +395,7 @@ EMSCRIPTEN_BINDINGS(stoichiometry) {
       +[](const std::string& item, bool dilute, const std::string& weights, bool sig_figs) {
         return safely([&] { return solution_of(item, dilute, table_of(weights), sig_figs); });
       });
+  emscripten::function("quantityOf", +[](const std::string& text) { return page::quantity_of(text); });
   // Never fails but for memory, which gives an empty list: the page then
   // shows the text as it is.
   emscripten::function(

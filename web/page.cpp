@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <stoichiometry/amount.h>
 #include <stoichiometry/composition.h>
 #include <stoichiometry/error.h>
 #include <stoichiometry/exact.h>
@@ -170,6 +171,28 @@ Answer<SolutionView> solution(const std::string& item, bool dilute, WeightTable 
     hint_at_choice(answer.failure, weights);
     return answer;
   });
+}
+
+std::string quantity_of(const std::string& text) noexcept {
+  try {
+    switch (stoich::read_measure(text).quantity) {
+      case stoich::Quantity::mass:
+        return "mass";
+      case stoich::Quantity::moles:
+        return "moles";
+      case stoich::Quantity::volume:
+        return "volume";
+      case stoich::Quantity::molarity:
+        return "molarity";
+      case stoich::Quantity::solution:
+        return "solution";
+      case stoich::Quantity::gas:
+        return "gas";
+    }
+  } catch (...) {
+    // A fault of the text, or of memory: solution() says which, and where.
+  }
+  return "";
 }
 
 EquationResult equation(const std::string& equation, const std::string& amounts,

@@ -75,6 +75,13 @@ Answer<SolutionView> solution(const std::string& item, bool dilute,
                               WeightTable weights = WeightTable::standard,
                               bool sig_figs = false) noexcept;
 
+// What a box of the solution panel holds, as stoich solution reads a
+// quantity: "mass", "moles", "volume", "molarity", "solution" or "gas"; empty
+// where it is no quantity, a fault that solution() places. The page holds
+// each box to its kind, so that a mass in the Volume box is not taken as the
+// mass.
+std::string quantity_of(const std::string& text) noexcept;
+
 // The Formula panel's exact masses: what stoich exact shows, with `adduct`
 // ("[M+H]+", empty for none) as stoich takes it.
 Answer<ExactView> exact(const std::string& formula, const std::string& adduct,

@@ -743,6 +743,57 @@ function solutionText() {
   return { text: items.join(' '), places };
 }
 
+// What each box takes, and how a value of another kind is set right: a mass
+// typed into the Volume box is refused there, not taken as the mass.
+const SOLUTION_KINDS = {
+  'solution-mass': [['mass', 'moles'], '5.844g or 0.1mol'],
+  'solution-volume': [['volume'], '500mL or 0.5L'],
+  'solution-molarity': [['molarity'], '0.200M or 50mM'],
+  'stock-molarity': [['molarity'], '12.0M'],
+  'stock-volume': [['volume'], '10mL'],
+  'final-molarity': [['molarity'], '0.500M'],
+  'final-volume': [['volume'], '250mL'],
+};
+const KIND_NAMES = {
+  mass: 'a mass', moles: 'an amount in moles', volume: 'a volume', molarity: 'a molarity',
+  solution: 'a solution, a volume with its molarity', gas: 'a gas',
+};
+const labelOf = (input) => document.querySelector(`label[for="${input.id}"]`).textContent;
+
+// The panel's own fault, in its words, or null: a box holding a quantity of
+// another kind, or not two of the three (three of the four) given.
+function solutionFault(filled) {
+  for (const input of filled) {
+    const kinds = SOLUTION_KINDS[input.id];
+    if (!kinds) continue;
+    const value = input.value.replace(/\s+/g, '');
+    const kind = stoich.quantityOf(value);
+    if (!kind || kinds[0].includes(kind)) continue;
+    const home = Object.keys(SOLUTION_KINDS).find((id) => SOLUTION_KINDS[id][0].includes(kind) &&
+                                                   !$(id).closest('[hidden]'));
+    const move = home ? ` It belongs in ${labelOf($(home))}.` : '';
+    return { input, message: `${labelOf(input)}: ${value} is ${KIND_NAMES[kind]}, not ` +
+                              `${KIND_NAMES[kinds[0][0]]}, written as ${kinds[1]}.${move}` };
+  }
+  const dilute = solutionMode() === 'dilute';
+  const wanted = dilute ? 3 : 2;
+  const given = filled.filter((input) => SOLUTION_KINDS[input.id]).length;
+  if (!dilute && !filled.some((input) => input.id === 'solute-input')) {
+    return { input: $('solute-input'), message: 'Give the species, as NaCl.' };
+  }
+  if (given > wanted) {
+    return { input: null, message: dilute
+      ? 'Leave one of the four blank: it is the one worked out.'
+      : 'Leave one of mass (or moles), volume and molarity blank: it is the one worked out.' };
+  }
+  if (given < wanted) {
+    return { input: null, message: dilute
+      ? 'Give three of the four: the one left blank is worked out.'
+      : 'Give two of mass (or moles), volume and molarity: the one left blank is worked out.' };
+  }
+  return null;
+}
+
 // The facts of a solution or a dilution, [label, text, found-name].
 function solutionFacts(r) {
   if (r.dilution) {
@@ -769,10 +820,23 @@ const solutionPanel = panel({
     const { text, places } = solutionText();
     if (!text) return { empty: true, errors: [] };
     const dilute = solutionMode() === 'dilute';
+    const filled = places.map((place) => place.input);
+    const fault = solutionFault(filled);
+    if (fault) {
+      return { errors: [[$('solution-error'), fault.input, { message: fault.message }, '']] };
+    }
     const r = stoich.solution(text, dilute, weights(), $('solution-sig-figs').checked);
     if (!r.ok) {
-      const faulty = r.position === null ? null : inputAt(places, r.position);
-      return { errors: [[$('solution-error'), faulty, r, text]] };
+      // Placed in the field's own text, as the student typed it, and named
+      // by its label.
+      const place = r.position === null ? null
+        : places.filter((p) => p.start <= r.position).pop();
+      if (!place) return { errors: [[$('solution-error'), null, r, text]] };
+      const own = place.input.value.replace(/\s+/g, '');
+      const failure = { message: `${labelOf(place.input)}: ` +
+                                 r.message.replace(/^at position \d+: /, ''),
+                        position: r.position - place.start };
+      return { errors: [[$('solution-error'), place.input, failure, own]] };
     }
     return {
       errors: [],

@@ -259,29 +259,59 @@ test('solution panel: what to weigh, the molarity, a dilution, as stoich solutio
   await context.close();
 });
 
-test('solution panel: a fault names its place, in the field it is in', async () => {
+test('solution panel: a fault names its box, in the page\'s words, under the text typed',
+     async () => {
   const { context, page } = await fresh();
+  const message = () => page.locator('#solution-error .message').innerText();
+  const invalid = (id) => page.locator(id).getAttribute('aria-invalid');
+  // A third value: no command line's "write ... as NaCl 0.200M 500mL", no
+  // caret under text the student never typed.
   await page.fill('#solution-mass', '3g');
   await settled(page);
-  // As stoich solution NaCl 3g 500mL 0.200M says it.
-  assert.equal(await page.locator('#solution-error .message').innerText(),
-               'at position 15: a fourth value: write the species and two of its mass (or ' +
-               'moles), volume and molarity, as NaCl 0.200M 500mL');
-  assert.equal(await page.locator('#solution-error pre').textContent(),
-               '  NaCl 3g 500mL 0.200M\n                ^');
-  assert.equal(await page.locator('#solution-molarity').getAttribute('aria-invalid'), 'true');
+  assert.equal(await message(), 'Leave one of mass (or moles), volume and molarity blank: it ' +
+               'is the one worked out.');
+  assert.equal(await page.locator('#solution-error pre').count(), 0);
   assert.ok(await page.locator('#solution-result').evaluate((n) => n.matches('.stale')));
   await page.fill('#solution-mass', '');
+  await page.fill('#solution-molarity', '');
+  await settled(page);
+  assert.equal(await message(), 'Give two of mass (or moles), volume and molarity: the one ' +
+               'left blank is worked out.');
+  // A mass typed into the Volume box is refused there, not taken as the mass.
+  await page.fill('#solution-molarity', '0.200M');
+  await page.fill('#solution-volume', '5.844 g');
+  await settled(page);
+  assert.equal(await message(), 'Volume: 5.844g is a mass, not a volume, written as 500mL or ' +
+               '0.5L. It belongs in Mass or moles.');
+  assert.equal(await invalid('#solution-volume'), 'true');
+  // A fault of the text is placed within its own field.
+  await page.fill('#solution-volume', '500ml');
+  await settled(page);
+  assert.equal(await message(), 'Volume: an unknown unit "ml": units are case-sensitive: ' +
+               'write mL');
+  assert.equal(await page.locator('#solution-error pre').textContent(), '  500ml\n     ^');
+  assert.equal(await invalid('#solution-volume'), 'true');
+  assert.equal(await invalid('#solution-molarity'), null);
+  await page.fill('#solution-volume', '500mL');
   await page.fill('#solute-input', 'NaQ');
   await settled(page);
   assert.equal(await page.locator('#solution-error mark').innerText(), 'Q');
-  assert.equal(await page.locator('#solute-input').getAttribute('aria-invalid'), 'true');
+  assert.equal(await page.locator('#solution-error pre').textContent(), '  NaQ\n    ^');
+  assert.equal(await invalid('#solute-input'), 'true');
+  await page.fill('#solute-input', '');
+  await settled(page);
+  assert.equal(await message(), 'Give the species, as NaCl.');
   await page.fill('#solute-input', 'NaCl');
   await page.selectOption('#solution-mode', 'dilute');
   await page.fill('#final-molarity', '20M');
   await settled(page);
   assert.equal(await page.locator('#solution-error .message').innerText(),
                'the final molarity is above the stock\'s: a dilution can only lower it');
+  await page.fill('#final-molarity', '0.500M');
+  await page.fill('#stock-volume', '2M');
+  await settled(page);
+  assert.equal(await message(), 'Stock volume, V₁: 2M is a molarity, not a volume, written as ' +
+               '10mL. It belongs in Stock molarity, C₁.');
   await context.close();
   assert.deepEqual(foreign, [], 'requests outside the origin');
   assert.deepEqual(problems, [], 'errors in the page');
