@@ -124,6 +124,7 @@ void add_combustion(Registry& registry);
 void add_exact(Registry& registry);
 void add_isotopes(Registry& registry);
 void add_formulas(Registry& registry);
+void add_name(Registry& registry);
 
 }  // namespace cli
 

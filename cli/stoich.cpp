@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     cli::add_exact(registry);
     cli::add_isotopes(registry);
     cli::add_formulas(registry);
+    cli::add_name(registry);
     formatter->registry = &registry;
 
     std::vector<std::string> args = cli::mark_bracketed(argc, argv);

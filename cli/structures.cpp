@@ -8,6 +8,7 @@
 #include <stoichiometry/error.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/inchi.h>
+#include <stoichiometry/names.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/smiles.h>
 
@@ -60,11 +61,20 @@ void noting_smiles(const std::string& item, stoich::WeightTable table, Answer an
   }
 }
 
-// The item after the formula that starts the first line of `answer`.
+// The item in place of the formula it was read as, on the first line of
+// `answer`: after the Hill formula that starts it, or where the answer
+// echoes the formula written ("CuH10O9S (CuSO4.5H2O)").
 void name_item(std::string& answer, const std::string& formula, const std::string& item,
                bool unicode) {
   const std::string shown = unicode ? stoich::to_unicode(formula) : formula;
-  if (answer.compare(0, shown.size(), shown) == 0) answer.insert(shown.size(), " (" + item + ")");
+  const std::size_t line_end = answer.find('\n');
+  const std::string echoed = " (" + shown + ")";
+  const std::size_t at = answer.find(echoed);
+  if (at != std::string::npos && at < line_end) {
+    answer.replace(at + 2, shown.size(), item);
+  } else if (answer.compare(0, shown.size(), shown) == 0) {
+    answer.insert(shown.size(), " (" + item + ")");
+  }
 }
 
 }  // namespace
@@ -81,67 +91,81 @@ std::shared_ptr<const Reading> add_reading_options(CLI::App& app) {
   return reading;
 }
 
+namespace {
+
+// What an item was read as, where not as a formula, and the formula it
+// stands for.
+struct Read {
+  const char* as;
+  std::string formula;
+};
+
+std::optional<Read> read_item(const Reading& reading, stoich::WeightTable table,
+                              const std::string& item) {
+  if (reading.smiles) return Read{"smiles", stoich::hill_formula(stoich::read_smiles(item, table))};
+  if (reading.inchi) return Read{"inchi", stoich::hill_formula(stoich::read_inchi(item, table))};
+  if (stoich::looks_like_name(item)) return Read{"name", stoich::formula_of_name(item)};
+  return std::nullopt;
+}
+
+}  // namespace
+
 Command reading_items(Command command, std::shared_ptr<const Reading> reading,
                       std::shared_ptr<const WeightsChoice> weights, bool unicode,
                       bool note_smiles) {
-  if (reading->smiles || reading->inchi) {
-    const bool smiles = reading->smiles;
-    const auto formula_of = [weights, smiles](const std::string& item) {
-      return stoich::hill_formula(smiles ? stoich::read_smiles(item, weights->table())
-                                         : stoich::read_inchi(item, weights->table()));
-    };
-    if (command.json_line) {
-      // The formula's line with the item for its input, and how it was read.
-      command.json_line = [line = command.json_line, formula_of, smiles](const std::string& item,
-                                                                         std::string& out) {
-        const std::string formula = formula_of(item);
-        std::string answer;
-        line(formula, answer);
-        std::string input;
-        put_json_string(formula, input);
-        out += "{\"input\":";
-        put_json_string(item, out);
-        out += smiles ? ",\"read_as\":\"smiles\"" : ",\"read_as\":\"inchi\"";
-        out.append(answer, std::string_view("{\"input\":").size() + input.size(),
-                   std::string::npos);
-      };
-    }
-    command.text = [text = command.text, formula_of, unicode](const std::string& item,
-                                                              std::string& out) {
-      const std::string formula = formula_of(item);
+  const auto read = [reading, weights](const std::string& item) {
+    return read_item(*reading, weights->table(), item);
+  };
+  command.text = [text = command.text, read, weights, unicode, note_smiles](const std::string& item,
+                                                                            std::string& out) {
+    if (const std::optional<Read> r = read(item)) {
       std::string answer;
-      text(formula, answer);
-      name_item(answer, formula, item, unicode);
+      text(r->formula, answer);
+      name_item(answer, r->formula, item, unicode);
       out += answer;
-    };
-    if (command.json)
-      command.json = [json = command.json, formula_of, smiles](const std::string& item) {
-        Json object = Json::object();
-        object["read_as"] = smiles ? "smiles" : "inchi";
-        Json answer = json(formula_of(item));
-        for (auto& [key, value] : answer.items()) object[key] = std::move(value);
-        return object;
-      };
-    return command;
-  }
-  if (!note_smiles) return command;
-  command.text = [text = command.text, weights, unicode](const std::string& item,
-                                                         std::string& out) {
+      return;
+    }
+    if (!note_smiles) return text(item, out);
     noting_smiles(item, weights->table(), [&] { text(item, out); });
     if (const auto note = smiles_note(item, weights->table(), unicode)) out += *note + "\n";
   };
-  command.json = [json = command.json, weights](const std::string& item) {
-    Json object;
-    noting_smiles(item, weights->table(), [&] { object = json(item); });
-    if (const auto note = smiles_note(item, weights->table(), false)) {
-      object["notes"] = Json::array({*note});
-    }
-    return object;
-  };
+  if (command.json) {
+    command.json = [json = command.json, read, weights, note_smiles](const std::string& item) {
+      if (const std::optional<Read> r = read(item)) {
+        Json object = Json::object();
+        object["read_as"] = r->as;
+        Json answer = json(r->formula);
+        for (auto& [key, value] : answer.items()) object[key] = std::move(value);
+        return object;
+      }
+      if (!note_smiles) return json(item);
+      Json object;
+      noting_smiles(item, weights->table(), [&] { object = json(item); });
+      if (const auto note = smiles_note(item, weights->table(), false)) {
+        object["notes"] = Json::array({*note});
+      }
+      return object;
+    };
+  }
   if (command.json_line) {
-    command.json_line = [line = command.json_line, json = command.json](const std::string& item,
-                                                                        std::string& out) {
-      if (!may_be_smiles(item)) return line(item, out);
+    command.json_line = [line = command.json_line, json = command.json, read, note_smiles](
+                            const std::string& item, std::string& out) {
+      if (const std::optional<Read> r = read(item)) {
+        // The formula's line with the item for its input, and how it was read.
+        std::string answer;
+        line(r->formula, answer);
+        std::string input;
+        put_json_string(r->formula, input);
+        out += "{\"input\":";
+        put_json_string(item, out);
+        out += ",\"read_as\":\"";
+        out += r->as;
+        out += '"';
+        out.append(answer, std::string_view("{\"input\":").size() + input.size(),
+                   std::string::npos);
+        return;
+      }
+      if (!note_smiles || !may_be_smiles(item)) return line(item, out);
       // Rare: the object with its note, through the JSON library.
       out += "{\"input\":";
       put_json_string(item, out);

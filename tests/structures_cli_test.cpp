@@ -94,6 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: --smiles excludes --inchi\nRun 'stoich mass --help' for more.\n",
              2},
+        Case{"NamesBothWaysInJsonWithTheUnnamedRefused",
+             {"name", "--json", "Fe2(SO4)3", "iron(III) sulfate", "C6H12O6"},
+             "",
+             "{\"input\":\"Fe2(SO4)3\",\"read_as\":\"formula\",\"formula\":\"Fe2(SO4)3\","
+             "\"name\":\"iron(III) sulfate\"}\n"
+             "{\"input\":\"iron(III) sulfate\",\"read_as\":\"name\",\"formula\":\"Fe2(SO4)3\","
+             "\"name\":\"iron(III) sulfate\"}\n"
+             "{\"input\":\"C6H12O6\",\"error\":{\"message\":\"no systematic name of the kinds "
+             "known (ionic "
+             "compounds, binary compounds of nonmetals, acids, hydrates)\",\"position\":null}}\n",
+             "stoich: error: no systematic name of the kinds known (ionic compounds, binary "
+             "compounds of "
+             "nonmetals, acids, hydrates)\n",
+             1},
+        Case{"ANameInABatchOfMassesAsJson",
+             {"mass", "--json", "-"},
+             "carbon monoxide\n",
+             "{\"input\":\"carbon "
+             "monoxide\",\"read_as\":\"name\",\"weights\":\"standard\",\"formula\":\"CO\","
+             "\"empirical\":\"CO\",\"charge\":0,\"molar_mass\":28.009999999999998,\"molar_mass_"
+             "uncertainty\":0.0022360679774997894,"
+             "\"elements\":[{\"symbol\":\"C\",\"count\":1,\"mass\":12.011,\"percent\":42."
+             "88111388789718},"
+             "{\"symbol\":\"O\",\"count\":1,\"mass\":15.999,\"percent\":57.11888611210283}]}\n",
+             "",
+             0},
         Case{"AFormulaThatSmilesReadsOtherwiseIsNoted",
              {"mass", "CCO"},
              "",
