@@ -121,6 +121,7 @@ void add_balance(Registry& registry);
 void add_yield(Registry& registry);
 void add_solution(Registry& registry);
 void add_combustion(Registry& registry);
+void add_hydrate(Registry& registry);
 void add_exact(Registry& registry);
 void add_isotopes(Registry& registry);
 void add_formulas(Registry& registry);

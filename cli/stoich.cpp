@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     cli::add_yield(registry);
     cli::add_solution(registry);
     cli::add_combustion(registry);
+    cli::add_hydrate(registry);
     cli::add_exact(registry);
     cli::add_isotopes(registry);
     cli::add_formulas(registry);

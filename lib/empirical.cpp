@@ -16,6 +16,7 @@
 #include <stoichiometry/element.h>
 #include <stoichiometry/empirical.h>
 #include <stoichiometry/formula.h>
+#include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
 
 #include "ratios.h"
@@ -370,6 +371,77 @@ Combustion combustion(double sample, std::optional<int> sample_decimals,
                       " g, more than the sample's mass";
     }
   }
+  return out;
+}
+
+Hydrate hydrate_from_heating(std::string_view salt, double before, double after,
+                             WeightTable weights) {
+  for (const double g : {before, after}) {
+    if (!(g > 0.0) || !std::isfinite(g)) {
+      refuse(errc::bad_value, "the masses must be positive finite numbers, not " + shortest(g));
+    }
+  }
+  if (!(after < before)) {
+    refuse(errc::bad_value,
+           "the mass after heating must be below the mass before: no water was lost");
+  }
+  const Species species = read_species(salt, weights);
+  if (species.charge != 0)
+    refuse(errc::bad_value, "\"" + std::string(salt) + "\" is an ion; give the salt");
+  Hydrate h;
+  h.salt_molar_mass = stoich::molar_mass(species, weights);
+  h.water_molar_mass = stoich::molar_mass(read_species("H2O", weights), weights);
+  h.water_grams = before - after;
+  h.water_moles = h.water_grams / h.water_molar_mass;
+  h.salt_moles = after / h.salt_molar_mass;
+  h.ratio = h.water_moles / h.salt_moles;
+  if (!(h.ratio < 1e6))
+    refuse(errc::bad_value, "more than a million waters to a formula unit of the salt");
+  h.x = static_cast<std::uint64_t>(std::nearbyint(h.ratio));
+  h.percent_water = 100.0 * h.water_grams / before;
+  return h;
+}
+
+HydrateWater hydrate_water(std::string_view hydrate, WeightTable weights) {
+  // The last dot: '.', '*' or U+00B7 (two bytes in UTF-8).
+  std::size_t dot = std::string_view::npos;
+  std::size_t after = 0;
+  for (std::size_t i = 0; i < hydrate.size(); ++i) {
+    if (hydrate[i] == '.' || hydrate[i] == '*') {
+      dot = i;
+      after = i + 1;
+    } else if (hydrate.compare(i, 2, "\xC2\xB7") == 0) {
+      dot = i;
+      after = i + 2;
+    }
+  }
+  if (dot == std::string_view::npos || dot == 0) {
+    refuse(errc::syntax, "no water: write the hydrate with a dot before it, as CuSO4.5H2O",
+           characters(hydrate));
+  }
+  const std::size_t water_at = characters(hydrate.substr(0, after));
+  const std::string_view water = hydrate.substr(after);
+  Species w;
+  try {
+    w = read_species(water, weights);
+  } catch (const input_error& e) {
+    if (!e.offset()) throw;
+    refuse(e.code(), e.reason(), *e.offset() + water_at, e.names());
+  }
+  const auto h = w.counts.find("H");
+  const auto o = w.counts.find("O");
+  if (w.counts.size() != 2 || w.charge != 0 || h == w.counts.end() || o == w.counts.end() ||
+      h->second != 2 * o->second) {
+    refuse(errc::syntax,
+           "\"" + std::string(water) + "\" after the dot is no water: write xH2O, as 5H2O",
+           water_at);
+  }
+  HydrateWater out;
+  out.salt = std::string(hydrate.substr(0, dot));
+  out.x = o->second;
+  out.molar_mass = stoich::molar_mass(read_species(hydrate, weights), weights);
+  out.water_molar_mass = stoich::molar_mass(read_species("H2O", weights), weights);
+  out.percent_water = 100.0 * (static_cast<double>(out.x) * out.water_molar_mass) / out.molar_mass;
   return out;
 }
 

@@ -1,5 +1,5 @@
 // The quantity problems of a general chemistry course as processes: combustion
-// analysis, with its working, byte for byte.
+// analysis and hydrates, with their working, byte for byte.
 #include <gtest/gtest.h>
 
 #include "run_stoich.h"
@@ -93,5 +93,63 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: not a mass: \"CO2=1,5g\": a decimal comma: write 1.5\n"
              "Run 'stoich combustion --help' for more.\n",
              2}));
+
+// Copper(II) sulfate pentahydrate heated, as textbooks set it; the percent
+// water of a hydrate as written, with either dot.
+INSTANTIATE_TEST_SUITE_P(
+    Hydrate, CommandLine,
+    ::testing::Values(
+        Case{"FromHeatingWithTheWorking",
+             {"hydrate", "--steps", "CuSO4", "2.50 g", "1.60g"},
+             "",
+             "water lost: 2.50 g - 1.60g = 0.90 g\n"
+             "H2O: 0.90 g / 18.015 g/mol = 0.04996 mol\n"
+             "CuSO4: 1.60g / 159.602 g/mol = 0.01002 mol\n"
+             "x: 0.04996 / 0.01002 = 4.98\n"
+             "x = 5 (4.98)\n"
+             "hydrate: CuSO4.5H2O\n"
+             "water: 36.0 %\n",
+             "",
+             0},
+        Case{"PercentWaterOfAHydrate",
+             {"hydrate", "--steps", "CuSO4\u00B75H2O"},
+             "",
+             "CuSO4.5H2O: 249.677 g/mol\n"
+             "water: 5 x 18.015 / 249.677 = 36.08 %\n",
+             "",
+             0},
+        Case{"OneWater",
+             {"hydrate", "--unicode", "MgSO4", "1.000g", "0.870g"},
+             "",
+             "x = 1 (1.00)\n"
+             "hydrate: MgSO\u2084\u00B7H\u2082O\n"
+             "water: 13.00 %\n",
+             "",
+             0},
+        Case{"NoDotBeforeTheWater",
+             {"hydrate", "CuSO4"},
+             "",
+             "",
+             "stoich: error: at position 6: no water: write the hydrate with a dot before it, as "
+             "CuSO4.5H2O\n"
+             "  CuSO4\n"
+             "       ^\n",
+             1},
+        Case{"NoWaterAfterTheDot",
+             {"hydrate", "CuSO4.5NH3"},
+             "",
+             "",
+             "stoich: error: at position 7: \"5NH3\" after the dot is no water: write xH2O, as "
+             "5H2O\n"
+             "  CuSO4.5NH3\n"
+             "        ^\n",
+             1},
+        Case{"NoWaterLost",
+             {"hydrate", "CuSO4", "1.60g", "2.50g"},
+             "",
+             "",
+             "stoich: error: the mass after heating must be below the mass before: no water was "
+             "lost\n",
+             1}));
 
 }  // namespace

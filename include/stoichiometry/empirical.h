@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <stoichiometry/candidates.h>
@@ -176,6 +177,39 @@ struct Combustion {
 Combustion combustion(double sample_grams, std::optional<int> sample_decimals,
                       const std::vector<CombustionProduct>& products, bool oxygen = true,
                       WeightTable weights = WeightTable::original);
+
+// A hydrate heated until its water is gone: x in SALT.xH2O from the masses
+// before and after.
+struct Hydrate {
+  double salt_molar_mass = 0.0;   // g/mol
+  double water_molar_mass = 0.0;  // g/mol
+  double water_grams = 0.0;       // before - after
+  double water_moles = 0.0;
+  double salt_moles = 0.0;     // after / the salt's molar mass
+  double ratio = 0.0;          // water_moles / salt_moles
+  std::uint64_t x = 0;         // the ratio rounded to the nearest whole number
+  double percent_water = 0.0;  // 100 x water_grams / before
+};
+
+// Refuses (errc::bad_value) masses that are not positive and finite, and an
+// after not below before; a salt as read_species does, and one that holds
+// no element but H and O.
+Hydrate hydrate_from_heating(std::string_view salt, double before, double after,
+                             WeightTable weights = WeightTable::original);
+
+// The water of a hydrate as written, "CuSO4.5H2O" or "CuSO4·5H2O": the
+// salt, x, and the percent of water by mass.
+struct HydrateWater {
+  std::string salt;
+  std::uint64_t x = 0;
+  double molar_mass = 0.0;        // of the hydrate, g/mol
+  double water_molar_mass = 0.0;  // of H2O, g/mol
+  double percent_water = 0.0;     // 100 x x water_molar_mass / molar_mass
+};
+
+// Refuses a hydrate without a dot ('.', '·' or '*') before its water, and a
+// part after the last dot that is not water (xH2O); offsets in characters.
+HydrateWater hydrate_water(std::string_view hydrate, WeightTable weights = WeightTable::original);
 
 // The working of empirical_formula (element.h): the same rules, results and
 // errors, the messages without the routine's name, and its original table.
