@@ -36,10 +36,9 @@ void add_analysis(Registry& registry) {
       Operands::joined);
   sub.usage = "FORMULA SHARE...";
   auto limit = std::make_shared<double>(stoich::kAnalysisLimit);
-  add_number_option(*sub.app, "--limit", *limit,
-                    "largest difference that passes, in percentage points",
-                    Bounds{0.0, std::nullopt}, stoich::shortest(stoich::kAnalysisLimit));
-  const auto weights = add_weights_option(*sub.app);
+  sub.options.number("--limit", *limit, "largest difference that passes, in percentage points",
+                     Bounds{0.0, std::nullopt}, stoich::shortest(stoich::kAnalysisLimit));
+  const auto weights = add_weights_option(sub.options);
 
   sub.make = [&sub, limit, weights] {
     check_share_numbers(sub);

@@ -59,16 +59,16 @@ void add_balance(Registry& registry) {
       "  stoich balance --acidic --half 'Cr2O7^2- + Fe^2+ -> Cr^3+ + Fe^3+'\n"
       "  stoich balance - < equations.txt",
       Operands::each);
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   auto options = std::make_shared<Options>();
-  CLI::Option* acidic = sub.app->add_flag(
+  const Option acidic = sub.options.flag(
       "--acidic", options->acidic, "in acidic solution: add H+ and H2O (and e-) where needed");
-  CLI::Option* basic = sub.app->add_flag(
-      "--basic", options->basic, "in basic solution: add OH- and H2O (and e-) where needed");
-  acidic->excludes(basic);
-  sub.app->add_flag("--half", options->half,
-                    "show the oxidation and the reduction half-reactions, each balanced, the "
-                    "factor each is multiplied by and the electrons transferred");
+  const Option basic = sub.options.flag("--basic", options->basic,
+                                        "in basic solution: add OH- and H2O (and e-) where needed");
+  Option(acidic).excludes(basic);
+  sub.options.flag("--half", options->half,
+                   "show the oxidation and the reduction half-reactions, each balanced, the "
+                   "factor each is multiplied by and the electrons transferred");
   sub.make = [&sub, weights, options] {
     Command command;
     command.text = [weights, options, unicode = sub.unicode](const std::string& item,

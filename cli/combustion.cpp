@@ -208,15 +208,15 @@ void add_combustion(Registry& registry) {
       "  stoich combustion --no-oxygen 0.250g CO2=0.784g H2O=0.321g",
       Operands::joined);
   sub.usage = "SAMPLE PRODUCT=MASS...";
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   auto options = std::make_shared<Options>();
-  sub.app->add_flag("--no-oxygen", options->no_oxygen,
-                    "the sample holds no oxygen: nothing is found by difference");
-  add_number_option(*sub.app, "--molar-mass", options->molar_mass,
-                    "measured molar mass in g/mol: gives the molecular formula too",
-                    Bounds{0.0, std::nullopt});
-  sub.app->add_flag("--steps", options->steps,
-                    "show the working: each element's share of its product, the moles and ratios");
+  sub.options.flag("--no-oxygen", options->no_oxygen,
+                   "the sample holds no oxygen: nothing is found by difference");
+  sub.options.number("--molar-mass", options->molar_mass,
+                     "measured molar mass in g/mol: gives the molecular formula too",
+                     Bounds{0.0, std::nullopt});
+  sub.options.flag("--steps", options->steps,
+                   "show the working: each element's share of its product, the moles and ratios");
   sub.make = [&sub, weights, options] {
     check_masses(sub);
     Command command;

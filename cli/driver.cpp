@@ -53,8 +53,12 @@ class Output {
       }
       done += static_cast<std::size_t>(n);
     }
+    flushes_ += 1;
     buffer_.clear();
   }
+
+  // How many times the buffer has been written out.
+  std::size_t flushes() const { return flushes_; }
 
   void flush_if_full() {
     if (buffer_.size() >= (1 << 16)) flush();
@@ -62,6 +66,7 @@ class Output {
 
  private:
   std::string buffer_;
+  std::size_t flushes_ = 0;
 };
 
 // The output that run() writes, for flush_answer.
@@ -135,6 +140,7 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
             std::size_t line, bool& first, Output& out) {
   std::string& buffer = out.buffer();
   const std::size_t mark = buffer.size();
+  const std::size_t flushes = out.flushes();
   std::optional<Failure> failure;
   try {
     if (sub.json) {
@@ -162,7 +168,13 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   } catch (const std::exception& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   }
-  buffer.resize(mark);
+  // An answer written out as it went (flush_answer) cannot be taken back:
+  // what it had not written yet is dropped.
+  if (out.flushes() == flushes) {
+    buffer.resize(mark);
+  } else {
+    buffer.clear();
+  }
   if (sub.json) put_json_error(&item, *failure, command.equation_errors, buffer);
   // What came before the message, the error object included, reaches the
   // terminal before it.
@@ -291,46 +303,42 @@ std::string bounds_text(const Bounds& b) {
 
 }  // namespace
 
-int usage_error(const std::string& message, const CLI::App& app) {
-  std::string command = app.get_name();
-  if (app.get_parent() != nullptr) command = app.get_parent()->get_name() + " " + command;
+int usage_error(const std::string& message, const std::string& command) {
   const std::string text =
       "stoich: error: " + message + "\nRun '" + command + " --help' for more.\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   return kUsage;
 }
 
-CLI::Option* add_number_option(CLI::App& app, const std::string& name, double& value,
-                               const std::string& help, const Bounds& bounds,
-                               const std::string& default_text) {
+Option OptionSet::number(const std::string& name, double& target, const std::string& help,
+                         const Bounds& bounds, const std::string& default_text) {
   const std::string range = bounds_text(bounds);
-  CLI::Option* option = app.add_option_function<std::string>(
-      name,
-      [&value](const std::string& text) {
-        bool in_range = false;
-        read_number(text, value, in_range);
-      },
-      help + " (" + range + (default_text.empty() ? "" : "; default: " + default_text) + ")");
-  option->type_name("NUMBER");
-  option->check(CLI::Validator(
-      [bounds, range](std::string& text) -> std::string {
-        double x = 0.0;
-        bool in_range = false;
-        // A negative number is out of range rather than not a number.
-        const bool signed_number = !text.empty() && text[0] == '-' &&
-                                   stoich::well_formed_number(std::string_view(text).substr(1));
-        if (!signed_number && !read_number(text, x, in_range)) {
-          return "not a number: \"" + text + "\"";
-        }
-        const bool too_high =
-            bounds.high && (bounds.up_to_high ? !(x <= *bounds.high) : !(x < *bounds.high));
-        if (!in_range || !(x > bounds.low) || too_high) {
-          return "must be " + range + ", not " + text;
-        }
-        return {};
-      },
-      ""));
-  return option;
+  OptionSpec& s =
+      add(OptionSpec::Kind::number, name,
+          help + " (" + range + (default_text.empty() ? "" : "; default: " + default_text) + ")");
+  s.number = &target;
+  s.bounds = bounds;
+  s.type = "NUMBER";
+  s.check = [bounds, range](const std::string& text) -> std::string {
+    double x = 0.0;
+    bool in_range = false;
+    // A negative number is out of range rather than not a number.
+    const bool signed_number = !text.empty() && text[0] == '-' &&
+                               stoich::well_formed_number(std::string_view(text).substr(1));
+    if (!signed_number && !read_number(text, x, in_range)) {
+      return "not a number: \"" + text + "\"";
+    }
+    const bool too_high =
+        bounds.high && (bounds.up_to_high ? !(x <= *bounds.high) : !(x < *bounds.high));
+    if (!in_range || !(x > bounds.low) || too_high) return "must be " + range + ", not " + text;
+    return {};
+  };
+  return Option(&s);
+}
+
+void set_number(const std::string& text, double& target) {
+  bool in_range = false;
+  read_number(text, target, in_range);
 }
 
 void put_json_string(const std::string& text, std::string& out) {
@@ -357,63 +365,22 @@ char* put_json_number(char* out, double x) {
   return end;
 }
 
-std::vector<std::string> mark_bracketed(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  // From the subcommand's arguments on: the subcommand's name stays as typed.
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() >= 2 && a.front() == '[' && a.back() == ']') args[i] += kBracketMark;
-  }
-  return args;
-}
-
-CLI::Validator unmark_bracketed() {
-  return CLI::Validator(
-      [](std::string& text) {
-        if (!text.empty() && text.back() == kBracketMark) text.pop_back();
-        return std::string();
-      },
-      "");
-}
-
-CLI::Option* add_adduct_option(CLI::App& app, std::string& adduct, const std::string& help) {
-  return app.add_option("--adduct", adduct, help)
-      ->type_name("ADDUCT")
-      ->transform(unmark_bracketed());
+Option add_adduct_option(OptionSet& options, std::string& adduct, const std::string& help) {
+  return options.text("--adduct", adduct, help).type("ADDUCT").bracketed();
 }
 
 Subcommand& Registry::add(const std::string& name, const std::string& description,
                           const std::string& operand, const std::string& operand_help,
                           const std::string& examples, Operands operands) {
   auto sub = std::make_unique<Subcommand>();
-  sub->app = app_.add_subcommand(name, description);
+  sub->name = name;
+  sub->description = description;
+  sub->operand = operand;
+  sub->operand_help = operand_help;
+  sub->examples = examples;
   sub->operands = operands;
-  sub->app
-      ->add_option(operand, sub->args,
-                   operand_help + " ('-' alone: one item a line from standard input)")
-      ->required()
-      ->transform(unmark_bracketed());
-  sub->app->add_flag("--json", sub->json, "one JSON object a line (JSON Lines)");
-  sub->app->add_flag("--unicode", sub->unicode,
-                     "formulas, ions and equations as chemists write them: C\u2086H\u2081\u2082O"
-                     "\u2086, SO\u2084\u00B2\u207B, \u2192 (JSON keeps ASCII)");
-  sub->app->footer("Examples:\n" + examples);
   subcommands_.push_back(std::move(sub));
   return *subcommands_.back();
-}
-
-const Subcommand* Registry::find(const CLI::App* app) const {
-  for (const auto& sub : subcommands_) {
-    if (sub->app == app) return sub.get();
-  }
-  return nullptr;
-}
-
-const Subcommand* Registry::chosen() const {
-  for (const auto& sub : subcommands_) {
-    if (sub->app->parsed()) return sub.get();
-  }
-  return nullptr;
 }
 
 void flush_answer(std::string& out) {
@@ -460,7 +427,7 @@ int run(const Subcommand& sub) {
     out.flush();
     return all_good ? kSuccess : kBadInput;
   } catch (const UsageError& e) {
-    return usage_error(e.what(), *sub.app);
+    return usage_error(e.what(), "stoich " + sub.name);
   } catch (const PipeClosed&) {
     return kBadInput;
   } catch (const WriteFailed& e) {

@@ -22,19 +22,20 @@ namespace {
 
 struct Options {
   double tolerance = 0.05;
-  CLI::Option* tolerance_given = nullptr;  // the ratio rule, when set
+  bool tolerance_given = false;  // the ratio rule
   double limit = 0.0;
-  CLI::Option* limit_given = nullptr;
+  bool limit_given = false;
   double mass_tolerance = stoich::kMassTolerance;
   double molar_mass = 0.0;  // 0: none given
   double sample = 0.0;
-  CLI::Option* sample_given = nullptr;
+  bool sample_given = false;
+  std::string sample_written;  // as given: its decimals count
   bool grams = false;
   bool steps = false;
 
-  bool ratio_rule() const { return tolerance_given->count() > 0; }
+  bool ratio_rule() const { return tolerance_given; }
   std::optional<double> one_limit() const {
-    return limit_given->count() > 0 ? std::optional<double>(limit) : std::nullopt;
+    return limit_given ? std::optional<double>(limit) : std::nullopt;
   }
 };
 
@@ -53,9 +54,9 @@ stoich::report::CompositionOptions composition_options(const Options& o,
   out.mass_tolerance = o.mass_tolerance;
   out.weights = weights;
   out.grams = o.grams;
-  if (o.sample_given->count() > 0) {
+  if (o.sample_given) {
     out.sample = o.sample;
-    out.sample_decimals = stoich::written_decimals(o.sample_given->results().front());
+    out.sample_decimals = stoich::written_decimals(o.sample_written);
   }
   return out;
 }
@@ -142,34 +143,38 @@ void add_empirical(Registry& registry) {
   auto options = std::make_shared<Options>();
   // Limits and tolerances are checked as the command line is read: a bad one
   // is a usage error, not a bad item.
-  options->tolerance_given = add_number_option(
-      *sub.app, "--tolerance", options->tolerance,
+  const Option tolerance = sub.options.number(
+      "--tolerance", options->tolerance,
       "use the ratio rule: how near a whole number each ratio times the multiplier must be",
       Bounds{0.0, 0.5});
-  options->limit_given =
-      add_number_option(*sub.app, "--limit", options->limit,
-                        "use the back-checked rule: largest difference of each share from the "
-                        "formula's, in percentage points",
-                        Bounds{0.0, 100.0}, "from the decimals written; with --molar-mass, 0.4");
-  add_number_option(*sub.app, "--molar-mass", options->molar_mass,
-                    "measured molar mass in g/mol: gives the molecular formula too",
-                    Bounds{0.0, std::nullopt});
-  auto* const mass_tolerance =
-      add_number_option(*sub.app, "--mass-tolerance", options->mass_tolerance,
-                        "how far the molecular formula's mass may lie from the molar mass, in %",
-                        Bounds{0.0, 100.0}, stoich::shortest(stoich::kMassTolerance));
-  options->sample_given = add_number_option(
-      *sub.app, "--sample", options->sample,
+  const Option limit =
+      sub.options.number("--limit", options->limit,
+                         "use the back-checked rule: largest difference of each share from the "
+                         "formula's, in percentage points",
+                         Bounds{0.0, 100.0}, "from the decimals written; with --molar-mass, 0.4");
+  sub.options.number("--molar-mass", options->molar_mass,
+                     "measured molar mass in g/mol: gives the molecular formula too",
+                     Bounds{0.0, std::nullopt});
+  const Option mass_tolerance =
+      sub.options.number("--mass-tolerance", options->mass_tolerance,
+                         "how far the molecular formula's mass may lie from the molar mass, in %",
+                         Bounds{0.0, 100.0}, stoich::shortest(stoich::kMassTolerance));
+  const Option sample = sub.options.number(
+      "--sample", options->sample,
       "the sample's mass in g, the shares grams of it: a rest (O=rest) is what the others leave",
       Bounds{0.0, std::nullopt});
-  sub.app->add_flag("--grams", options->grams,
-                    "the shares are grams, not percent: no total of 100 is expected");
-  options->tolerance_given->excludes(options->limit_given)->excludes(mass_tolerance);
-  sub.app->add_flag("--steps", options->steps, "show the working, element by element");
-  const auto weights = add_weights_option(*sub.app);
+  sub.options.flag("--grams", options->grams,
+                   "the shares are grams, not percent: no total of 100 is expected");
+  Option(tolerance).excludes(limit).excludes(mass_tolerance);
+  sub.options.flag("--steps", options->steps, "show the working, element by element");
+  const auto weights = add_weights_option(sub.options);
 
-  sub.make = [&sub, options, weights] {
+  sub.make = [&sub, options, weights, tolerance, limit, sample] {
     check_share_numbers(sub);
+    options->tolerance_given = tolerance.given();
+    options->limit_given = limit.given();
+    options->sample_given = sample.given();
+    options->sample_written = sample.written();
     Command command;
     command.text = [options, weights, unicode = sub.unicode](const std::string& item,
                                                              std::string& out) {

@@ -27,9 +27,9 @@ using stoich::report::IsotopesView;
 
 // The adduct option: read once, so that a malformed one is a usage error
 // before any item is answered.
-std::shared_ptr<std::string> adduct_option(CLI::App& app) {
+std::shared_ptr<std::string> adduct_option(OptionSet& options) {
   auto adduct = std::make_shared<std::string>();
-  add_adduct_option(app, *adduct,
+  add_adduct_option(options, *adduct,
                     "the ion to weigh, as mass spectrometry writes it: [M+H]+, [M+Na]+, [M-H]-, "
                     "[M+2H]2+, [2M+H]+, [M+H-H2O]+, ...");
   return adduct;
@@ -191,9 +191,9 @@ void add_exact(Registry& registry) {
       "  stoich exact C8H10N4O2\n  stoich exact --adduct '[M+H]+' C8H10N4O2\n  stoich exact "
       "--json --adduct '[M-H]-' C6H12O6",
       Operands::each);
-  const auto adduct = adduct_option(*sub.app);
-  const auto weights = add_weights_option(*sub.app);
-  const auto reading = add_reading_options(*sub.app);
+  const auto adduct = adduct_option(sub.options);
+  const auto weights = add_weights_option(sub.options);
+  const auto reading = add_reading_options(sub.options);
   sub.make = [&sub, adduct, weights, reading] {
     check_adduct(*adduct);
     Command command;
@@ -221,29 +221,29 @@ void add_isotopes(Registry& registry) {
   auto options = std::make_shared<stoich::report::IsotopesOptions>();
   auto resolution = std::make_shared<double>(0.0);
   auto bin = std::make_shared<double>(0.0);
-  add_number_option(*sub.app, "--coverage", options->coverage,
-                    "the share of the distribution to give, the most probable isotopologues "
-                    "first; 1 gives every one",
-                    Bounds{0.0, 1.0, true}, "0.999");
-  CLI::Option* by_resolution = add_number_option(
-      *sub.app, "--resolution", *resolution,
+  sub.options.number("--coverage", options->coverage,
+                     "the share of the distribution to give, the most probable isotopologues "
+                     "first; 1 gives every one",
+                     Bounds{0.0, 1.0, true}, "0.999");
+  Option by_resolution = sub.options.number(
+      "--resolution", *resolution,
       "centroid as an instrument of this resolving power (m / FWHM) shows the pattern",
       Bounds{0.0, std::nullopt});
-  CLI::Option* by_bin = add_number_option(
-      *sub.app, "--bin", *bin, "centroid into bins of this width, u", Bounds{0.0, std::nullopt});
-  by_resolution->excludes(by_bin);
+  Option by_bin = sub.options.number("--bin", *bin, "centroid into bins of this width, u",
+                                     Bounds{0.0, std::nullopt});
+  by_resolution.excludes(by_bin);
   auto max_peaks = std::make_shared<double>(static_cast<double>(options->limits.max_peaks));
   auto max_memory = std::make_shared<double>(static_cast<double>(options->limits.max_memory) / 1e6);
-  add_number_option(*sub.app, "--max-peaks", *max_peaks,
-                    "refuse a pattern of more isotopologues than this, before the work where the "
-                    "estimate is beyond it",
-                    Bounds{0.0, 1e15, true}, std::to_string(options->limits.max_peaks));
-  add_number_option(*sub.app, "--max-memory", *max_memory,
-                    "refuse a pattern whose work would take more memory than this, MB",
-                    Bounds{0.0, 1e12, true}, std::to_string(options->limits.max_memory / 1000000));
-  const auto adduct = adduct_option(*sub.app);
-  const auto weights = add_weights_option(*sub.app);
-  const auto reading = add_reading_options(*sub.app);
+  sub.options.number("--max-peaks", *max_peaks,
+                     "refuse a pattern of more isotopologues than this, before the work where the "
+                     "estimate is beyond it",
+                     Bounds{0.0, 1e15, true}, std::to_string(options->limits.max_peaks));
+  sub.options.number("--max-memory", *max_memory,
+                     "refuse a pattern whose work would take more memory than this, MB",
+                     Bounds{0.0, 1e12, true}, std::to_string(options->limits.max_memory / 1000000));
+  const auto adduct = adduct_option(sub.options);
+  const auto weights = add_weights_option(sub.options);
+  const auto reading = add_reading_options(sub.options);
   sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, max_peaks, max_memory, adduct,
               weights, reading] {
     check_adduct(*adduct);
@@ -254,8 +254,8 @@ void add_isotopes(Registry& registry) {
     options->limits.max_memory = static_cast<std::uint64_t>(*max_memory * 1e6);
     options->table = false;
     options->adduct = *adduct;
-    if (by_resolution->count() > 0) options->resolution = *resolution;
-    if (by_bin->count() > 0) options->bin = *bin;
+    if (by_resolution.given()) options->resolution = *resolution;
+    if (by_bin.given()) options->bin = *bin;
     Command command;
     command.blank_line_between = true;
     command.text = [options, weights, unicode = sub.unicode](const std::string& item,

@@ -25,7 +25,7 @@ struct Options {
   std::string adduct;
   double ppm = stoich::kDefaultPpm;
   double mda = 0.0;
-  CLI::Option* mda_given = nullptr;
+  std::optional<Option> mda_given;
   std::string peaks;
   bool all = false;
 };
@@ -73,25 +73,24 @@ void add_formulas(Registry& registry) {
       "  stoich formulas --json - < masses.txt",
       Operands::each);
   auto options = std::make_shared<Options>();
-  add_adduct_option(*sub.app, options->adduct,
+  add_adduct_option(sub.options, options->adduct,
                     "the ion measured, as [M+H]+, [M+Na]+, [M-H]- or [2M+H]+; without it, M is "
                     "the neutral monoisotopic mass");
-  add_number_option(*sub.app, "--ppm", options->ppm, "the window, parts per million of the m/z",
-                    Bounds{0.0, 1000.0}, stoich::shortest(stoich::kDefaultPpm));
-  CLI::Option* const ppm = sub.app->get_option("--ppm");
-  options->mda_given = add_number_option(*sub.app, "--mda", options->mda,
-                                         "the window in millidaltons instead", Bounds{0.0, 1000.0});
+  const Option ppm =
+      sub.options.number("--ppm", options->ppm, "the window, parts per million of the m/z",
+                         Bounds{0.0, 1000.0}, stoich::shortest(stoich::kDefaultPpm));
+  options->mda_given = sub.options.number(
+      "--mda", options->mda, "the window in millidaltons instead", Bounds{0.0, 1000.0});
   options->mda_given->excludes(ppm);
-  sub.app
-      ->add_option("--elements", options->elements,
-                   "the elements and the bounds of their counts (C, H, N, O, P, S, F, Cl, Br, "
-                   "I)")
-      ->capture_default_str();
-  sub.app->add_option("--peaks", options->peaks,
-                      "the measured isotope pattern, MZ:INTENSITY pairs, monoisotopic peak first: "
-                      "ranks the formulas also by its fit");
-  sub.app->add_flag("--all", options->all,
-                    "also the formulas the golden rules drop, each with the rule that drops it");
+  sub.options
+      .text("--elements", options->elements,
+            "the elements and the bounds of their counts (C, H, N, O, P, S, F, Cl, Br, I)")
+      .show_default();
+  sub.options.text("--peaks", options->peaks,
+                   "the measured isotope pattern, MZ:INTENSITY pairs, monoisotopic peak first: "
+                   "ranks the formulas also by its fit");
+  sub.options.flag("--all", options->all,
+                   "also the formulas the golden rules drop, each with the rule that drops it");
 
   sub.make = [&sub, options] {
     if (!(sub.args.size() == 1 && sub.args[0] == "-")) {
@@ -100,7 +99,7 @@ void add_formulas(Registry& registry) {
       }
     }
     const std::optional<double> mda =
-        options->mda_given->count() > 0 ? std::optional<double>(options->mda) : std::nullopt;
+        options->mda_given->given() ? std::optional<double>(options->mda) : std::nullopt;
     auto setup = stoich::report::formulas_setup(options->elements, options->adduct, options->ppm,
                                                 mda, options->peaks, options->all);
     if (!setup.view) {

@@ -165,9 +165,9 @@ void add_hydrate(Registry& registry) {
       "  stoich hydrate CuSO4.5H2O",
       Operands::joined);
   sub.usage = "SALT BEFORE AFTER | HYDRATE";
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   auto options = std::make_shared<Options>();
-  sub.app->add_flag("--steps", options->steps, "show the working: the water lost, the moles, x");
+  sub.options.flag("--steps", options->steps, "show the working: the water lost, the moles, x");
   sub.make = [&sub, weights, options] {
     Command command;
     command.text = [weights, options, unicode = sub.unicode](const std::string& item,

@@ -173,8 +173,8 @@ void add_mass(Registry& registry) {
                                  "  stoich mass C6H12O6\n  stoich mass --json 'CuSO4.5H2O' NaCl\n  "
                                  "stoich mass - < formulas.txt",
                                  Operands::each);
-  const auto weights = add_weights_option(*sub.app, true);
-  const auto reading = add_reading_options(*sub.app);
+  const auto weights = add_weights_option(sub.options, true);
+  const auto reading = add_reading_options(sub.options);
   sub.make = [&sub, weights, reading] {
     Command command;
     command.blank_line_between = true;

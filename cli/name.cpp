@@ -39,7 +39,7 @@ void add_name(Registry& registry) {
       "they have blanks)",
       "  stoich name Fe2(SO4)3 N2O4 CuSO4.5H2O\n  stoich name 'ammonium phosphate' 'sulfuric acid'",
       Operands::each);
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   sub.make = [&sub, weights] {
     Command command;
     command.text = [weights, unicode = sub.unicode](const std::string& item, std::string& out) {

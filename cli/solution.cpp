@@ -80,14 +80,14 @@ void add_solution(Registry& registry) {
       "  stoich solution --json - < solutions.txt",
       Operands::joined);
   sub.usage = "SPECIES QUANTITY QUANTITY | --dilute QUANTITY QUANTITY QUANTITY";
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   auto options = std::make_shared<Options>();
-  sub.app->add_flag("--dilute", options->dilute,
-                    "a dilution: the missing one of stock molarity, stock volume, final molarity "
-                    "and final volume");
-  sub.app->add_flag("--sig-figs", options->sig_figs,
-                    "print every result to the significant figures of the least precise value "
-                    "given");
+  sub.options.flag("--dilute", options->dilute,
+                   "a dilution: the missing one of stock molarity, stock volume, final molarity "
+                   "and final volume");
+  sub.options.flag("--sig-figs", options->sig_figs,
+                   "print every result to the significant figures of the least precise value "
+                   "given");
   sub.make = [&sub, weights, options] {
     check_quantities(sub, options->dilute);
     Command command;

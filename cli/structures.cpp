@@ -79,15 +79,15 @@ void name_item(std::string& answer, const std::string& formula, const std::strin
 
 }  // namespace
 
-std::shared_ptr<const Reading> add_reading_options(CLI::App& app) {
+std::shared_ptr<const Reading> add_reading_options(OptionSet& options) {
   auto reading = std::make_shared<Reading>();
-  CLI::Option* smiles = app.add_flag(
+  const Option smiles = options.flag(
       "--smiles", reading->smiles,
       "read each item as a SMILES structure (CCO, c1ccccc1, [NH4+]) and weigh its formula");
-  app.add_flag(
-         "--inchi", reading->inchi,
-         "read each item as an InChI (InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3) and weigh its formula")
-      ->excludes(smiles);
+  options
+      .flag("--inchi", reading->inchi,
+            "read each item as an InChI (InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3) and weigh its formula")
+      .excludes(smiles);
   return reading;
 }
 

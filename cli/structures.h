@@ -7,9 +7,8 @@
 // (CCO): ..." in the text, "read_as": "smiles" (or "inchi") in JSON.
 #include <memory>
 
-#include <CLI/CLI.hpp>
-
 #include "command.h"
+#include "options.h"
 #include "weights_option.h"
 
 namespace cli {
@@ -19,7 +18,7 @@ struct Reading {
   bool inchi = false;
 };
 
-std::shared_ptr<const Reading> add_reading_options(CLI::App& app);
+std::shared_ptr<const Reading> add_reading_options(OptionSet& options);
 
 // `command`, answering items read as `reading` says. With `note_smiles`, a
 // formula that reads otherwise as SMILES ("CCO", "CC(=O)O") gets a note

@@ -6,14 +6,15 @@ stoich::WeightTable WeightsChoice::table() const {
   return name == "original" ? stoich::WeightTable::original : stoich::WeightTable::standard;
 }
 
-std::shared_ptr<const WeightsChoice> add_weights_option(CLI::App& app, bool with_uncertainty) {
+std::shared_ptr<const WeightsChoice> add_weights_option(OptionSet& options, bool with_uncertainty) {
   auto choice = std::make_shared<WeightsChoice>();
-  app.add_option("--weights", choice->name,
-                 "the table of atomic weights: standard (CIAAW's) or original (Element's)")
-      ->capture_default_str()
-      ->check(CLI::IsMember({"standard", "original"}));
+  options
+      .text("--weights", choice->name,
+            "the table of atomic weights: standard (CIAAW's) or original (Element's)")
+      .show_default()
+      .members({"standard", "original"});
   if (with_uncertainty) {
-    app.add_flag("--uncertainty", choice->uncertainty,
+    options.flag("--uncertainty", choice->uncertainty,
                  "state the molar mass's standard uncertainty, where the table gives one");
   }
   return choice;

@@ -8,11 +8,10 @@
 #include <memory>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 #include <stoichiometry/weights.h>
 
 #include "command.h"
+#include "options.h"
 
 namespace cli {
 
@@ -25,7 +24,7 @@ struct WeightsChoice {
 
 // Adds --weights to `app`, and --uncertainty where `with_uncertainty`; the
 // choice is set once the command line is read.
-std::shared_ptr<const WeightsChoice> add_weights_option(CLI::App& app,
+std::shared_ptr<const WeightsChoice> add_weights_option(OptionSet& options,
                                                         bool with_uncertainty = false);
 
 // The "weights" key that answers computed with a table carry, set where the

@@ -129,54 +129,49 @@ void add_yield(Registry& registry) {
       "  stoich yield - < problems.txt",
       Operands::joined);
   sub.usage = "EQUATION AMOUNT...";
-  const auto weights = add_weights_option(*sub.app);
+  const auto weights = add_weights_option(sub.options);
   auto options = std::make_shared<Options>();
-  sub.app
-      ->add_option("--actual", options->actual,
-                   "the amount of a product obtained, as NH3=8.5g: gives its percent yield")
-      ->type_name("SPECIES=AMOUNT")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            const std::size_t equals = text.find('=');
-            if (equals == std::string::npos || equals == 0) {
-              return "not an amount: \"" + text + "\": write SPECIES=AMOUNT, as NH3=8.5g";
-            }
-            try {
-              stoich::read_measure(text, equals + 1);
-            } catch (const stoich::input_error& e) {
-              if (e.code() == stoich::errc::syntax) {
-                return "not an amount: \"" + text + "\": " + e.reason();
-              }
-            }
-            return {};
-          },
-          ""));
-  sub.app
-      ->add_option("--gas-state", options->gas_state,
-                   "the state of gases' volumes: STP (273.15 K, 100 kPa), SATP (298.15 K, 100 "
-                   "kPa) or TEMPERATURE,PRESSURE as 25C,1atm (default: that of the first gas "
-                   "given)")
-      ->type_name("STATE")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            try {
-              stoich::read_gas_state(text);
-            } catch (const stoich::input_error& e) {
-              return "not a gas state: \"" + text + "\": " + e.reason();
-            }
-            return {};
-          },
-          ""));
-  sub.app
-      ->add_option("--unit", options->units,
-                   "the unit of the mass, moles or volume columns: g, mg, ug, kg; mol, mmol, "
-                   "umol; L, mL, uL (once for each)")
-      ->type_name("UNIT")
-      ->allow_extra_args(false)
-      ->check(CLI::IsMember(column_units()));
-  sub.app->add_flag("--sig-figs", options->sig_figs,
-                    "print every result to the significant figures of the least precise amount "
-                    "given");
+  sub.options
+      .text("--actual", options->actual,
+            "the amount of a product obtained, as NH3=8.5g: gives its percent yield")
+      .type("SPECIES=AMOUNT")
+      .check([](const std::string& text) -> std::string {
+        const std::size_t equals = text.find('=');
+        if (equals == std::string::npos || equals == 0) {
+          return "not an amount: \"" + text + "\": write SPECIES=AMOUNT, as NH3=8.5g";
+        }
+        try {
+          stoich::read_measure(text, equals + 1);
+        } catch (const stoich::input_error& e) {
+          if (e.code() == stoich::errc::syntax) {
+            return "not an amount: \"" + text + "\": " + e.reason();
+          }
+        }
+        return {};
+      });
+  sub.options
+      .text("--gas-state", options->gas_state,
+            "the state of gases' volumes: STP (273.15 K, 100 kPa), SATP (298.15 K, 100 "
+            "kPa) or TEMPERATURE,PRESSURE as 25C,1atm (default: that of the first gas "
+            "given)")
+      .type("STATE")
+      .check([](const std::string& text) -> std::string {
+        try {
+          stoich::read_gas_state(text);
+        } catch (const stoich::input_error& e) {
+          return "not a gas state: \"" + text + "\": " + e.reason();
+        }
+        return {};
+      });
+  sub.options
+      .texts("--unit", options->units,
+             "the unit of the mass, moles or volume columns: g, mg, ug, kg; mol, mmol, "
+             "umol; L, mL, uL (once for each)")
+      .type("UNIT")
+      .members(column_units());
+  sub.options.flag("--sig-figs", options->sig_figs,
+                   "print every result to the significant figures of the least precise amount "
+                   "given");
   sub.make = [&sub, weights, options] {
     check_amount_numbers(sub);
     Command command;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,13 +81,11 @@ class Budget {
   std::size_t peaks_ = 0;
 };
 
-// The subisotopologues of one element's n atoms, generated most probable
-// first: the mode, then always the most probable configuration next to one
-// already given (one atom moved to another isotope). A multinomial's
-// configurations of at least any probability are connected by such moves, so
-// this gives them in order of decreasing probability. With two isotopes the
-// configurations lie on a line, and the walk goes out from the mode on both
-// sides, the more probable side first.
+// The subisotopologues of one element's n atoms, most probable first, down
+// to a bound. With two isotopes the configurations lie on a line, and the
+// walk goes out from the mode on both sides, the more probable side first.
+// With more, every configuration of at least the bound is found by a walk
+// over the isotopes' counts as a chain (see generate), and sorted.
 class Marginal {
  public:
   Marginal(const detail::AtomGroup& g, Budget& budget)
@@ -109,21 +108,35 @@ class Marginal {
       step_line_above();
       step_line_below();
     } else {
-      slots_.assign(64, kEmpty);
-      push(mode.data(), [&] { return detail::log_multinomial(mode.data(), log_p_.data(), k_); });
-      next();
+      for (std::size_t j = 0; j < k_; ++j) {
+        double rest = 0.0;
+        for (std::size_t t = j; t < k_; ++t) rest += p_[t];
+        std::vector<double> q;
+        for (std::size_t t = j; t < k_; ++t) q.push_back(p_[t] / rest);
+        rest_p_.push_back(std::move(q));
+      }
+      modes_.resize(k_);
+      generate(detail::log_multinomial(mode.data(), log_p_.data(), k_));
     }
   }
   // The set of configurations met refers to the marginal's own storage.
   Marginal(const Marginal&) = delete;
   Marginal& operator=(const Marginal&) = delete;
 
-  bool exhausted() const { return k_ == 2 ? !has_above_ && !has_below_ : frontier_.empty(); }
+  bool exhausted() const { return k_ == 2 ? !has_above_ && !has_below_ : !cut_; }
 
   // Gives configurations until the last one given is below `bound`, or none
-  // is left; refuses beyond the budget.
+  // is left (with more than two isotopes: every one of at least `bound`);
+  // refuses beyond the budget.
   void extend_below(double bound) {
-    while (!exhausted() && !(prob_.back() < bound)) next();
+    if (k_ == 2) {
+      while (!exhausted() && !(prob_.back() < bound)) next();
+      return;
+    }
+    const double log_bound =
+        bound > 0.0 ? std::log(bound) : -std::numeric_limits<double>::infinity();
+    if (exhausted() || !(log_bound < generated_)) return;
+    generate(log_bound);
   }
 
   std::size_t size() const { return prob_.size(); }
@@ -138,8 +151,6 @@ class Marginal {
   const double* mass() const { return mass_.data(); }
 
  private:
-  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
-
   void next() {
     budget_.hold(per_configuration_);
     if (k_ == 2) {
@@ -153,37 +164,133 @@ class Marginal {
       }
       return;
     }
-    std::pop_heap(frontier_.begin(), frontier_.end());
-    const double log_prob = frontier_.back().first;
-    const std::size_t at = frontier_.back().second;
-    frontier_.pop_back();
-    double mass = 0.0;
-    for (std::size_t i = 0; i < k_; ++i) {
-      mass = mass + static_cast<double>(counts_[at + i]) * mass_of_[i];
-    }
-    prob_.push_back(std::exp(log_prob));
-    mass_.push_back(mass);
-    // A neighbour's probability is this one's times x_i p_j / ((x_j + 1) p_i)
-    // for an atom moved from isotope i to j.
-    std::uint64_t* x = scratch_;
-    double log_x[16];
-    for (std::size_t i = 0; i < k_; ++i) {
-      x[i] = counts_[at + i];
-      log_x[i] = x[i] == 0 ? 0.0 : std::log(static_cast<double>(x[i]));
-    }
-    for (std::size_t i = 0; i < k_; ++i) {
-      if (x[i] == 0) continue;
-      for (std::size_t j = 0; j < k_; ++j) {
-        if (j == i) continue;
-        --x[i];
-        ++x[j];
-        push(x, [&] {
-          return log_prob + log_x[i] - std::log(static_cast<double>(x[j])) + log_p_[j] - log_p_[i];
-        });
-        ++x[i];
-        --x[j];
+  }
+
+  // More isotopes: the configurations as a chain, each isotope's count
+  // among the atoms the ones before it leave, the last taking the rest.
+  // Walked depth first, each count from the one of the best completion
+  // outwards on both sides, as long as the best completion of the counts
+  // so far reaches the bound: the probability's greatest value over the
+  // rest is a mode of the multinomial of the atoms left among the isotopes
+  // left, and falls off on both sides of it. So every configuration of at
+  // least the bound is met, and few others; no recursion, a level an
+  // isotope.
+  void generate(double log_bound) {
+    std::vector<std::uint64_t> counts;
+    std::vector<double> logs;
+    cut_ = false;
+    struct Level {
+      std::uint64_t atoms = 0, start = 0, next = 0;
+      int phase = 0;  // 0: upwards from start, 1: downwards, 2: done
+    };
+    std::vector<Level> levels(k_ - 1);
+    std::vector<std::uint64_t> x(k_, 0), trial(k_, 0);
+    // The log probability of the counts before level i, x_i = v, and the
+    // best completion of the rest.
+    const auto value = [&](std::size_t i, std::uint64_t v) {
+      for (std::size_t t = 0; t < i; ++t) trial[t] = x[t];
+      trial[i] = v;
+      const std::vector<std::uint64_t>& rest = mode_of(i + 1, levels[i].atoms - v);
+      for (std::size_t t = i + 1; t < k_; ++t) trial[t] = rest[t - i - 1];
+      return detail::log_multinomial(trial.data(), log_p_.data(), k_);
+    };
+    const auto enter = [&](std::size_t i, std::uint64_t atoms) {
+      levels[i].atoms = atoms;
+      levels[i].start = mode_of(i, atoms)[0];
+      levels[i].next = levels[i].start;
+      levels[i].phase = 0;
+    };
+    enter(0, n_);
+    std::size_t i = 0;
+    for (;;) {
+      Level& l = levels[i];
+      bool found = false;
+      std::uint64_t v = 0;
+      double log_prob = 0.0;
+      while (!found && l.phase < 2) {
+        if (l.phase == 0 && l.next > l.atoms) {
+          l.phase = 1;
+          l.next = l.start;
+          if (l.start == 0) l.phase = 2;
+          --l.next;
+          continue;
+        }
+        v = l.next;
+        log_prob = value(i, v);
+        if (log_prob >= log_bound) {
+          found = true;
+          if (l.phase == 0) {
+            ++l.next;
+          } else if (l.next == 0) {
+            l.phase = 2;
+          } else {
+            --l.next;
+          }
+        } else {
+          cut_ = true;
+          if (l.phase == 0 && l.start > 0) {
+            l.phase = 1;
+            l.next = l.start - 1;
+          } else {
+            l.phase = 2;
+          }
+        }
       }
+      if (!found) {
+        if (i == 0) break;
+        --i;
+        continue;
+      }
+      x[i] = v;
+      if (i + 2 == k_) {
+        x[k_ - 1] = l.atoms - v;
+        counts.insert(counts.end(), x.begin(), x.end());
+        logs.push_back(log_prob);
+        continue;
+      }
+      const std::uint64_t left = l.atoms - v;
+      ++i;
+      enter(i, left);
     }
+    // Most probable first; ties by the counts, so that the order is the same
+    // on every run.
+    std::vector<std::size_t> order(logs.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (logs[a] != logs[b]) return logs[a] > logs[b];
+      return std::lexicographical_compare(
+          counts.begin() + static_cast<std::ptrdiff_t>(a * k_),
+          counts.begin() + static_cast<std::ptrdiff_t>((a + 1) * k_),
+          counts.begin() + static_cast<std::ptrdiff_t>(b * k_),
+          counts.begin() + static_cast<std::ptrdiff_t>((b + 1) * k_));
+    });
+    if (order.size() > prob_.size()) {
+      budget_.hold(per_configuration_ * static_cast<double>(order.size() - prob_.size()));
+    }
+    prob_.clear();
+    mass_.clear();
+    prob_.reserve(order.size());
+    mass_.reserve(order.size());
+    for (const std::size_t j : order) {
+      double mass = 0.0;
+      for (std::size_t t = 0; t < k_; ++t) {
+        mass = mass + static_cast<double>(counts[j * k_ + t]) * mass_of_[t];
+      }
+      prob_.push_back(std::exp(logs[j]));
+      mass_.push_back(mass);
+    }
+    generated_ = log_bound;
+  }
+
+  // The most probable way to share `atoms` among the isotopes from j on.
+  const std::vector<std::uint64_t>& mode_of(std::size_t j, std::uint64_t atoms) {
+    auto& known = modes_[j];
+    const auto at = known.find(atoms);
+    if (at != known.end()) return at->second;
+    std::vector<std::uint64_t> mode =
+        j + 1 == k_ ? std::vector<std::uint64_t>{atoms}
+                    : detail::multinomial_mode(atoms, rest_p_[j].data(), k_ - j);
+    return known.emplace(atoms, std::move(mode)).first->second;
   }
 
   // Two isotopes: configuration h holds h atoms of the second.
@@ -208,47 +315,6 @@ class Marginal {
     if (has_below_) below_log_ = line_log(--below_);
   }
 
-  // A configuration met for the first time joins the frontier, with the log
-  // probability that `log_prob()` gives: the set of those met is a table of
-  // their places in counts_, open addressing.
-  template <class LogProb>
-  void push(const std::uint64_t* x, LogProb log_prob) {
-    std::size_t mask = slots_.size() - 1;
-    const std::size_t h = hash(x);
-    std::size_t slot = h & mask;
-    while (slots_[slot] != kEmpty) {
-      if (std::equal(x, x + k_, counts_.begin() + static_cast<std::ptrdiff_t>(slots_[slot])))
-        return;
-      slot = (slot + 1) & mask;
-    }
-    const std::size_t at = counts_.size();
-    counts_.insert(counts_.end(), x, x + k_);
-    slots_[slot] = at;
-    if (++used_ * 2 > slots_.size()) grow();
-    frontier_.emplace_back(log_prob(), at);
-    std::push_heap(frontier_.begin(), frontier_.end());
-  }
-
-  // FNV-1a over the counts: configurations met one after another differ
-  // in a count or two, and land near each other, which the cache likes.
-  std::size_t hash(const std::uint64_t* x) const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < k_; ++i) h = (h ^ x[i]) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-
-  void grow() {
-    std::vector<std::size_t> old(slots_.size() * 2, kEmpty);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const std::size_t at : old) {
-      if (at == kEmpty) continue;
-      std::size_t slot = hash(counts_.data() + at) & mask;
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
-      slots_[slot] = at;
-    }
-  }
-
   std::size_t k_;
   std::uint64_t n_;
   Budget& budget_;
@@ -258,13 +324,13 @@ class Marginal {
   std::uint64_t above_ = 0, below_ = 0;
   bool has_above_ = false, has_below_ = false;
   double above_log_ = 0.0, below_log_ = 0.0;
-  // More isotopes: every configuration met, k_ counts each; the set of them;
-  // those not yet given, as a heap by log probability.
-  std::vector<std::uint64_t> counts_;
-  std::vector<std::size_t> slots_;
-  std::size_t used_ = 0;
-  std::vector<std::pair<double, std::size_t>> frontier_;
-  std::uint64_t scratch_[16] = {};   // no element has more isotopes
+  // More isotopes: each tail's probabilities made to add up to 1, the
+  // modes of the tails met, whether the last walk cut anything off, and
+  // the bound it went down to.
+  std::vector<std::vector<double>> rest_p_;
+  std::vector<std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>> modes_;
+  bool cut_ = false;
+  double generated_ = 0.0;
   std::vector<double> prob_, mass_;  // given, most probable first
 };
 

@@ -657,7 +657,9 @@ bool numpy_importable() {
     try {
       py::module_::import("numpy");
       return true;
-    } catch (const py::error_already_set&) {
+    } catch (const py::error_already_set& e) {
+      // Only its absence: a Ctrl-C that lands in a slow import is the caller's.
+      if (!e.matches(PyExc_ImportError)) throw;
       return false;
     }
   }();

@@ -9,7 +9,9 @@
 #                            are held against, IsoSpec (libisospec++-dev,
 #                            python3-isospec with the python3-cffi it needs),
 #                            the isotope patterns' oracle and their
-#                            benchmark's peer, and what --python installs
+#                            benchmark's peer, RDKit, Open Babel and
+#                            chemical-structures-data, the structure
+#                            readers' oracles, and what --python installs
 #   scripts/setup.sh --python  the Python module's build and tests: pybind11,
 #                            Python's headers, pip, setuptools and wheel,
 #                            pytest, NumPy and pandas; and setuptools and wheel in the
@@ -32,6 +34,7 @@ for option in "$@"; do
     --ci)
       packages+=(clang:clang++ libclang-rt-dev emscripten:emcc nodejs:node npm:npm
         chromium:chromium python3-periodictable libisospec++-dev python3-isospec python3-cffi
+        python3-rdkit openbabel chemical-structures-data
         "${python[@]}")
       with_python=1
       ;;

@@ -12,19 +12,7 @@
 
 namespace {
 
-// The Command that `args` (after "stoich") choose, its options applied.
-cli::Command command_for(std::vector<std::string> args) {
-  CLI::App app;
-  cli::Registry registry(app);
-  cli::add_mass(registry);
-  cli::add_empirical(registry);
-  cli::add_analysis(registry);
-  cli::add_isotopes(registry);
-  std::vector<const char*> argv{"stoich"};
-  for (const auto& a : args) argv.push_back(a.c_str());
-  app.parse(static_cast<int>(argv.size()), argv.data());
-  return registry.chosen()->make();
-}
+using cli::command_for;
 
 // The line written directly is the object the JSON library builds, key for
 // key and in the same order, with "input" first.
@@ -99,3 +87,23 @@ TEST(JsonText, StringsAndNumbers) {
 }
 
 }  // namespace
+
+// The nearest subcommand is offered only where it is plainly meant.
+TEST(NearestSubcommand, OnlyWhereOneIsNear) {
+  const std::vector<std::string> names{"mass", "empirical", "exact", "isotopes", "formulas", "help"};
+  const struct {
+    std::string word;
+    const char* nearest;  // null: none
+  } cases[] = {{"mas", "mass"},           {"formula", "formulas"}, {"emprical", "empirical"},
+               {"exatc", "exact"},        {"hlep", "help"},        {"m", nullptr},
+               {"", nullptr},             {"xyz", nullptr},        {"isotope-pattern", nullptr},
+               {std::string(1000, 'm'), nullptr}};
+  for (const auto& c : cases) {
+    const std::optional<std::string> near = cli::nearest_subcommand(c.word, names);
+    if (c.nearest == nullptr) {
+      EXPECT_FALSE(near) << c.word << " -> " << *near;
+    } else {
+      EXPECT_EQ(near.value_or("(none)"), c.nearest) << c.word;
+    }
+  }
+}

@@ -352,6 +352,38 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              usage("unknown subcommand \"frobnicate\"", "stoich"),
              2},
+        // The nearest subcommand, where one is near: a letter too many, two
+        // swapped, the start of one; none for a word near nothing.
+        Case{"UnknownSubcommandNearOne",
+             {"masss", "H2O"},
+             "",
+             "",
+             usage("unknown subcommand \"masss\": did you mean 'mass'?", "stoich"),
+             2},
+        Case{"SubcommandWithLettersSwapped",
+             {"blaance"},
+             "",
+             "",
+             usage("unknown subcommand \"blaance\": did you mean 'balance'?", "stoich"),
+             2},
+        Case{"StartOfASubcommand",
+             {"iso", "H2O"},
+             "",
+             "",
+             usage("unknown subcommand \"iso\": did you mean 'isotopes'?", "stoich"),
+             2},
+        Case{"HelpOfAnUnknownSubcommand",
+             {"help", "exakt"},
+             "",
+             "",
+             usage("unknown subcommand \"exakt\": did you mean 'exact'?", "stoich"),
+             2},
+        Case{"HelpOfTwo",
+             {"help", "mass", "exact"},
+             "",
+             "",
+             usage("help takes one subcommand at most", "stoich"),
+             2},
         Case{"NoOperand", {"mass"}, "", "", usage("FORMULA is required", "stoich mass"), 2},
         Case{"NoOperandsToJoin",
              {"empirical", "--steps"},
@@ -506,6 +538,21 @@ TEST(Stoich, HelpShowsUsageAndAnExample) {
   }
   EXPECT_NE(run({"empirical", "--help"}).out.find("joined, with blanks, into one item"),
             std::string::npos);
+}
+
+// `stoich help SUBCOMMAND` is its --help, and `stoich help` the program's.
+TEST(Stoich, HelpIsTheHelpOfTheSubcommand) {
+  const Outcome top = run({"--help"});
+  EXPECT_EQ(run({"help"}).out, top.out);
+  EXPECT_NE(top.out.find("stoich help SUBCOMMAND"), std::string::npos) << top.out;
+  for (const char* sub : {"mass", "empirical", "analysis", "balance", "yield", "solution", "exact",
+                          "isotopes", "formulas"}) {
+    const Outcome o = run({"help", sub});
+    EXPECT_EQ(o.status, 0) << sub;
+    EXPECT_EQ(o.err, "") << sub;
+    EXPECT_EQ(o.out, run({sub, "--help"}).out) << sub;
+    EXPECT_NE(top.out.find(std::string("  ") + sub + " "), std::string::npos) << sub;
+  }
 }
 
 // Every output line is one JSON object, aligned with the input lines, a bad

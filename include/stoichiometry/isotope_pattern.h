@@ -11,7 +11,8 @@
 // Coverage 1 enumerates every isotopologue. How: each element's isotopes
 // among its n atoms follow a multinomial distribution; its subisotopologues
 // (the ways to share n atoms among its isotopes) are generated from the most
-// probable down, by moving one atom at a time to another isotope. A molecule's
+// probable down to a bound, each isotope's count among the atoms the ones
+// before it leave, pruned where the best completion falls below. A molecule's
 // isotopologues combine one subisotopologue of each element, with the product
 // of their probabilities; they are enumerated down to a threshold, the
 // threshold lowered a decade at a time until the coverage is reached, and the

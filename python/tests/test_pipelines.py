@@ -122,6 +122,9 @@ LONG_CALLS = {
 def test_ctrl_c_stops_a_long_call(call):
     child = "\n".join(
         [
+            "import signal",
+            # A child started from a background job inherits SIGINT ignored.
+            "signal.signal(signal.SIGINT, signal.default_int_handler)",
             "import stoichiometry as st",
             'print("ready", flush=True)',
             "try:",
