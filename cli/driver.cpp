@@ -168,6 +168,9 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   } catch (const std::exception& e) {
     failure = stoich::report::failure_of(e, stoich::report::Field::formula);
   }
+  if (const auto table = stoich::report::table_with_it(*failure)) {
+    failure->reason += std::string(": use --weights ") + stoich::table_name(*table);
+  }
   // An answer written out as it went (flush_answer) cannot be taken back:
   // what it had not written yet is dropped.
   if (out.flushes() == flushes) {

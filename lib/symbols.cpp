@@ -51,10 +51,10 @@ void refuse_symbol(std::string_view symbol, WeightTable table, std::optional<std
   const WeightTable other =
       table == WeightTable::standard ? WeightTable::original : WeightTable::standard;
   if (how == Unknown::naming_other_table && weight_of(symbol, other)) {
-    // The calculator's option is named so that the message says what to do.
+    // Each face says how to choose the other table (report::Failure::table_with_it).
     refuse(errc::unknown_element,
            "\"" + s + "\" is not in the " + table_name(table) + " table of atomic weights; the " +
-               table_name(other) + " table has it: use --weights " + table_name(other),
+               table_name(other) + " table has it",
            offset, {s});
   }
   refuse(errc::unknown_element, "unknown element symbol \"" + s + "\"", offset, {s});

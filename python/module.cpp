@@ -116,7 +116,11 @@ bool is_balance_failure(const Failure& f) {
                                 std::optional<std::size_t> index = std::nullopt) {
   std::string message;
   if (index) message = "item " + std::to_string(*index) + ": ";
-  message += f.message();
+  Failure hinted = f;
+  if (const auto table = stoich::report::table_with_it(f)) {
+    hinted.reason += std::string(": use weights=\"") + stoich::table_name(*table) + "\"";
+  }
+  message += hinted.message();
   if (f.offset) {
     std::string echo = stoich::report::caret_lines(text, *f.offset);
     echo.pop_back();
@@ -143,7 +147,7 @@ bool is_balance_failure(const Failure& f) {
   if (index) position = py::int_(*index);
   const py::object error = errors.attr(cls)(
       text_of(message), py::arg("code") = stoich::code_name(f.code),
-      py::arg("reason") = text_of(f.reason), py::arg("offset") = offset,
+      py::arg("reason") = text_of(hinted.reason), py::arg("offset") = offset,
       py::arg("text") = text_of(text), py::arg("species") = strings_of(f.names),
       py::arg("kind") = kind, py::arg("field") = field_name(f.field), py::arg("index") = position);
   PyErr_SetObject(error.get_type().ptr(), error.ptr());

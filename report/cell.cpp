@@ -277,6 +277,19 @@ Failure failure_of(const error& e, Field field) {
   return f;
 }
 
+std::optional<WeightTable> table_with_it(const Failure& f) {
+  if (f.code != errc::unknown_element || f.names.size() != 1) return std::nullopt;
+  // The library's words for it: "... table of atomic weights; the standard table has it".
+  for (const WeightTable t : {WeightTable::standard, WeightTable::original}) {
+    const std::string has = std::string("; the ") + table_name(t) + " table has it";
+    if (f.reason.size() >= has.size() &&
+        f.reason.compare(f.reason.size() - has.size(), has.size(), has) == 0) {
+      return t;
+    }
+  }
+  return std::nullopt;
+}
+
 Failure failure_of(const std::exception& e, Field field) {
   // Not the library's: nothing but its message is known.
   Failure f;

@@ -21,6 +21,9 @@
 
 namespace {
 
+// Values worked out with the original table (Element's).
+constexpr stoich::WeightTable kOriginal = stoich::WeightTable::original;
+
 using stoich::Candidate;
 using stoich::EmpiricalSearch;
 using stoich::MolecularSearch;
@@ -35,7 +38,8 @@ std::vector<Candidate> empirical(const std::string& text, EmpiricalSearch search
 
 stoich::MolecularResult molecular(const std::string& text, double molar_mass,
                                   MolecularSearch search = {}) {
-  return stoich::molecular_candidates(stoich::read_composition(text), molar_mass, search);
+  return stoich::molecular_candidates(stoich::read_composition(text, search.weights), molar_mass,
+                                      search);
 }
 
 std::string test_name(std::string name) {
@@ -255,6 +259,7 @@ MolecularSearch tolerance(double percent) {
 MolecularSearch molecular_limit(double points) {
   MolecularSearch search;
   search.limit = points;
+  search.weights = kOriginal;
   return search;
 }
 

@@ -19,6 +19,9 @@
 
 namespace {
 
+// Values worked out with the original table (Element's).
+constexpr stoich::WeightTable kOriginal = stoich::WeightTable::original;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -122,11 +125,11 @@ TEST(WeightLookups, AgreeWithTheTableForEveryElement) {
     ++weighed;
     EXPECT_EQ(*weight, Element::getWeight(symbol)) << symbol;
     // The formula reader knows exactly these symbols, with the same weight.
-    EXPECT_EQ(stoich::molar_mass(symbol), Element::getWeight(symbol)) << symbol;
+    EXPECT_EQ(stoich::molar_mass(symbol, kOriginal), Element::getWeight(symbol)) << symbol;
   }
   EXPECT_EQ(weighed, 112u);
   for (const std::string& symbol : not_in_table) {
-    EXPECT_THROW(stoich::molar_mass(symbol), stoich::input_error) << symbol;
+    EXPECT_THROW(stoich::molar_mass(symbol, kOriginal), stoich::input_error) << symbol;
   }
 }
 

@@ -24,6 +24,9 @@
 
 namespace {
 
+// Values worked out with the original table (Element's).
+constexpr stoich::WeightTable kOriginal = stoich::WeightTable::original;
+
 TEST(EmpiricalWorking, ShowsEveryStepAndAgreesWithTheFormula) {
   const std::map<std::string, double> percent{{"C", 40.0}, {"H", 6.71}, {"O", 53.28}};
   const stoich::EmpiricalWorking w = stoich::empirical_working(percent);
@@ -223,6 +226,7 @@ stoich::EmpiricalOptions ratio_rule(std::optional<double> molar_mass = std::null
   stoich::EmpiricalOptions options;
   options.rule = stoich::EmpiricalRule::ratio;
   options.molar_mass = molar_mass;
+  options.weights = kOriginal;
   return options;
 }
 
@@ -231,7 +235,7 @@ stoich::EmpiricalOptions ratio_rule(std::optional<double> molar_mass = std::null
 TEST(Empirical, RatioRuleIsTheWorkingOfEmpiricalFormula) {
   std::size_t answered = 0;
   for (const std::string& text : compositions()) {
-    const stoich::Composition shares = stoich::read_composition(text);
+    const stoich::Composition shares = stoich::read_composition(text, kOriginal);
     std::optional<stoich::EmpiricalWorking> working;
     std::string refusal;
     try {
@@ -289,13 +293,15 @@ TEST(Empirical, RatioRuleWithAMolarMassMultipliesItsAnswer) {
 // working and its back-check, worked out once in the library.
 TEST(Empirical, CheckedRuleIsTheSearchWithItsBackCheck) {
   for (const std::string& text : compositions()) {
-    const stoich::Composition shares = stoich::read_composition(text);
+    const stoich::Composition shares = stoich::read_composition(text, kOriginal);
     for (const std::optional<double> limit :
          {std::optional<double>(), std::optional<double>(0.4)}) {
       stoich::EmpiricalSearch search;
+      search.weights = kOriginal;
       search.limit = limit;
       stoich::EmpiricalOptions options;
       options.rule = stoich::EmpiricalRule::checked;
+      options.weights = kOriginal;
       options.limit = limit;
       std::vector<stoich::Candidate> want;
       try {
@@ -313,7 +319,7 @@ TEST(Empirical, CheckedRuleIsTheSearchWithItsBackCheck) {
       const stoich::Composition sorted = in_symbol_order(shares);
       const double scale = 100.0 / total_of(sorted);
       EXPECT_EQ(bits(r.scale), bits(scale)) << what;
-      expect_same(r.checks, stoich::check_shares(sorted, r.formula, scale, limit), what);
+      expect_same(r.checks, stoich::check_shares(sorted, r.formula, scale, limit, kOriginal), what);
       expect_working(shares, r, what);
       for (std::size_t k = 0; k < r.steps.size(); ++k) {
         EXPECT_EQ(r.steps[k].count, r.checks[k].count) << what;
@@ -330,15 +336,18 @@ TEST(Empirical, CheckedRuleWithAMolarMassIsTheMolecularSearch) {
   std::size_t answered = 0;
   for (const compounds::Compound& c : compounds::load(STOICHIOMETRY_COMPOUNDS)) {
     const compounds::Measurement m = compounds::noisy(c.formula, 0.3, 1.0, rng);
-    const stoich::Composition shares = stoich::read_composition(m.composition);
+    const stoich::Composition shares = stoich::read_composition(m.composition, kOriginal);
     const std::string what = m.composition + " " + stoich::shortest(m.molar_mass);
     std::optional<stoich::MolecularResult> want;
     try {
-      want = stoich::molecular_candidates(shares, m.molar_mass);
+      stoich::MolecularSearch search;
+      search.weights = kOriginal;
+      want = stoich::molecular_candidates(shares, m.molar_mass, search);
     } catch (const stoich::no_answer&) {
     }
     stoich::EmpiricalOptions options;
     options.rule = stoich::EmpiricalRule::checked;
+    options.weights = kOriginal;
     options.molar_mass = m.molar_mass;
     if (!want) {
       EXPECT_THROW(stoich::empirical(shares, options), stoich::no_answer) << what;
@@ -359,9 +368,10 @@ TEST(Empirical, CheckedRuleWithAMolarMassIsTheMolecularSearch) {
     EXPECT_EQ(bits(r.scale), bits(got.scale)) << what;
     EXPECT_TRUE(r.candidates.empty()) << what;
     const stoich::Composition sorted = in_symbol_order(shares);
-    expect_same(r.checks,
-                stoich::check_shares(sorted, got.formula, got.scale, stoich::kMolecularLimit),
-                what);
+    expect_same(
+        r.checks,
+        stoich::check_shares(sorted, got.formula, got.scale, stoich::kMolecularLimit, kOriginal),
+        what);
     expect_working(shares, r, what);
   }
   EXPECT_GT(answered, 60u);
@@ -372,6 +382,7 @@ TEST(Empirical, OptionsReachTheSearches) {
       stoich::read_composition("C=67.88 H=8.14 Cl=11.20 N=13.38");
   stoich::EmpiricalOptions options;
   options.rule = stoich::EmpiricalRule::checked;
+  options.weights = kOriginal;
   options.molar_mass = 320.4;
   EXPECT_EQ(stoich::empirical(chloroquine, options).molecular->formula, "C18H26ClN3");
   options.valence_rules = false;
@@ -399,6 +410,7 @@ TEST(Empirical, ValuesWithoutPrecision) {
   EXPECT_EQ(stoich::empirical(shares).formula, "Fe2O3");
   stoich::EmpiricalOptions options;
   options.rule = stoich::EmpiricalRule::checked;
+  options.weights = kOriginal;
   options.limit = 0.4;
   const stoich::EmpiricalResult r = stoich::empirical(shares, options);
   EXPECT_EQ(r.formula, "Fe2O3");
@@ -428,10 +440,11 @@ TEST_P(GivesWhatTheCalculatorPrinted, CheckedRule) {
   const Printed& c = GetParam();
   stoich::EmpiricalOptions options;
   options.rule = stoich::EmpiricalRule::checked;
+  options.weights = kOriginal;
   options.limit = c.limit;
   options.molar_mass = c.molar_mass;
   const stoich::EmpiricalResult r =
-      stoich::empirical(stoich::read_composition(c.composition), options);
+      stoich::empirical(stoich::read_composition(c.composition, kOriginal), options);
   const stoich::EmpiricalStep& step = r.steps.at(c.step);
   if (!c.molar_mass) {
     EXPECT_EQ(bits(step.moles), bits(c.moles));

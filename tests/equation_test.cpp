@@ -664,11 +664,12 @@ TieFigures check_ties(stoich::Unit unit) {
       }
       const std::string name = std::string(eq.equation) + written;
       for (const TieReactant& r : eq.reactants) {
-        EXPECT_NEAR(stoich::molar_mass(r.formula),
+        EXPECT_NEAR(stoich::molar_mass(r.formula, stoich::WeightTable::original),
                     static_cast<double>(r.milligrams_per_mole) / 1000, 1e-9)
             << r.formula << ": the table's molar mass is this library's";
       }
-      const stoich::Yield y = stoich::yields(eq.equation, given);
+      // The table gives these molar masses.
+      const stoich::Yield y = stoich::yields(eq.equation, given, stoich::WeightTable::original);
       std::vector<std::string> all;
       double least = std::numeric_limits<double>::infinity();
       bool parted = false;

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Values worked out with the original table (Element's).
+constexpr stoich::WeightTable kOriginal = stoich::WeightTable::original;
+
 using stoich::errc;
 
 enum class Kind { input, no_answer };
@@ -119,6 +122,12 @@ stoich::EmpiricalOptions up_to(std::uint64_t max_multiplier) {
 
 stoich::Composition read(const char* text) { return stoich::read_composition(text); }
 
+stoich::MolecularSearch original_search() {
+  stoich::MolecularSearch search;
+  search.weights = kOriginal;
+  return search;
+}
+
 constexpr auto kInput = Kind::input;
 constexpr auto kNoAnswer = Kind::no_answer;
 const std::optional<std::size_t> kNowhere;
@@ -139,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown element symbol \"Xx\"",
                 {"Xx"}},
         BadCase{"NotInTheTable",
-                [] { stoich::summarize("Po"); },
+                [] { stoich::summarize("Po", kOriginal); },
                 kInput,
                 errc::unknown_element,
                 0,
                 "\"Po\" is not in the original table of atomic weights; the standard table has "
-                "it: use --weights standard",
+                "it",
                 {"Po"}},
         BadCase{"InNeitherTable",
                 [] { stoich::summarize("CaXx", stoich::WeightTable::standard); },
@@ -363,14 +372,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "no formula within 1 % of 15.03 g/mol fits the composition within 0.4 points; 1 "
                 "formula that would (CH3) cannot exist by the valence rules",
                 {"CH3"}},
-        BadCase{"NoMolecular",
-                [] { stoich::molecular_candidates(read("Fe=72.36 O=27.64"), 20); },
-                kNoAnswer,
-                errc::no_fit,
-                kNowhere,
-                "no formula within 1 % of 20 g/mol fits the composition within 0.4 points; the "
-                "nearest whole counts, FeO (71.849 g/mol), are off by 5.372 points",
-                {"FeO"}},
+        BadCase{
+            "NoMolecular",
+            [] { stoich::molecular_candidates(read("Fe=72.36 O=27.64"), 20, original_search()); },
+            kNoAnswer,
+            errc::no_fit,
+            kNowhere,
+            "no formula within 1 % of 20 g/mol fits the composition within 0.4 points; the "
+            "nearest whole counts, FeO (71.849 g/mol), are off by 5.372 points",
+            {"FeO"}},
         BadCase{"TooWide",
                 [] {
                   stoich::MolecularSearch wide;

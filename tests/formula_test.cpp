@@ -145,16 +145,20 @@ double sum_of(const std::vector<std::pair<const char*, double>>& terms) {
 }
 
 TEST(MolarMass, IsTheDocumentedSumToTheLastBit) {
-  EXPECT_EQ(stoich::molar_mass("C6H12O6"), sum_of({{"C", 6}, {"H", 12}, {"O", 6}}));
-  EXPECT_EQ(stoich::molar_mass("CuSO4\u00B75H2O"),
+  EXPECT_EQ(stoich::molar_mass("C6H12O6", stoich::WeightTable::original),
+            sum_of({{"C", 6}, {"H", 12}, {"O", 6}}));
+  EXPECT_EQ(stoich::molar_mass("CuSO4\u00B75H2O", stoich::WeightTable::original),
             sum_of({{"Cu", 1}, {"H", 10}, {"O", 9}, {"S", 1}}));
-  EXPECT_EQ(stoich::molar_mass("K4[Fe(CN)6]"), sum_of({{"C", 6}, {"Fe", 1}, {"K", 4}, {"N", 6}}));
-  EXPECT_EQ(stoich::molar_mass("SO4^2-"), sum_of({{"O", 4}, {"S", 1}}) + 2 * stoich::kElectronMass);
-  EXPECT_EQ(stoich::molar_mass("Na+"), 22.99 - stoich::kElectronMass);
-  EXPECT_EQ(stoich::molar_mass("e-"), stoich::kElectronMass);
-  EXPECT_EQ(stoich::molar_mass("Og"), 294.0);
-  EXPECT_DOUBLE_EQ(stoich::molar_mass("C6H12O6"), 180.156);
-  EXPECT_THROW(stoich::molar_mass("H2 O"), input_error);
+  EXPECT_EQ(stoich::molar_mass("K4[Fe(CN)6]", stoich::WeightTable::original),
+            sum_of({{"C", 6}, {"Fe", 1}, {"K", 4}, {"N", 6}}));
+  EXPECT_EQ(stoich::molar_mass("SO4^2-", stoich::WeightTable::original),
+            sum_of({{"O", 4}, {"S", 1}}) + 2 * stoich::kElectronMass);
+  EXPECT_EQ(stoich::molar_mass("Na+", stoich::WeightTable::original),
+            22.99 - stoich::kElectronMass);
+  EXPECT_EQ(stoich::molar_mass("e-", stoich::WeightTable::original), stoich::kElectronMass);
+  EXPECT_EQ(stoich::molar_mass("Og", stoich::WeightTable::original), 294.0);
+  EXPECT_DOUBLE_EQ(stoich::molar_mass("C6H12O6", stoich::WeightTable::original), 180.156);
+  EXPECT_THROW(stoich::molar_mass("H2 O", stoich::WeightTable::original), input_error);
 }
 
 TEST(MassComposition, HillOrderCountsMassesAndPercent) {
@@ -192,15 +196,13 @@ TEST(MolarMass, AnUnknownSymbolInAHandMadeSpeciesIsRefused) {
       {"Xx", plain + "\"Xx\""},
       {"abc", plain + "\"abc\""},
       {"", plain + "\"\""},
-      {"Po",
-       "\"Po\" is not in the original table of atomic weights; the standard table has it: use "
-       "--weights standard"},
+      {"Po", "\"Po\" is not in the original table of atomic weights; the standard table has it"},
   };
   for (const auto& [symbol, reason] : cases) {
     Species s;
     s.counts = {{"H", 2}, {symbol, 1}};
     try {
-      stoich::molar_mass(s);
+      stoich::molar_mass(s, stoich::WeightTable::original);
       ADD_FAILURE() << "accepted: " << symbol;
     } catch (const stoich::input_error& e) {
       EXPECT_EQ(e.code(), stoich::errc::unknown_element) << symbol;
@@ -208,7 +210,8 @@ TEST(MolarMass, AnUnknownSymbolInAHandMadeSpeciesIsRefused) {
       EXPECT_EQ(e.reason(), reason);
       EXPECT_EQ(e.names(), std::vector<std::string>{symbol});
     }
-    EXPECT_THROW(stoich::mass_composition(s), stoich::input_error) << symbol;
+    EXPECT_THROW(stoich::mass_composition(s, stoich::WeightTable::original), stoich::input_error)
+        << symbol;
   }
 }
 

@@ -81,10 +81,8 @@ TEST_P(BothTables, MolarMassIsTheDocumentedSumAndTheTextbookFigure) {
       EXPECT_EQ(bits(share.mass), bits(static_cast<double>(share.count) * weight)) << share.symbol;
     }
   }
-  // The default is the original table, so that every output stays as it was.
-  if (*c.original != '\0') {
-    EXPECT_EQ(bits(stoich::molar_mass(c.formula)), bits(stoich::molar_mass(c.formula, kOriginal)));
-  }
+  // The default is the standard table, as every face shows.
+  EXPECT_EQ(bits(stoich::molar_mass(c.formula)), bits(stoich::molar_mass(c.formula, kStandard)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,9 +137,21 @@ TEST(BothTables, AgreeOutsideTheRevisedElements) {
   EXPECT_EQ(differ, revised.size());
 }
 
+stoich::EmpiricalOptions original_rule() {
+  stoich::EmpiricalOptions options;
+  options.weights = kOriginal;
+  return options;
+}
+
+stoich::EmpiricalSearch original_search() {
+  stoich::EmpiricalSearch search;
+  search.weights = kOriginal;
+  return search;
+}
+
+// In words of no face's: each face adds how the table is chosen.
 const std::string kRaInStandardOnly =
-    "\"Ra\" is not in the original table of atomic weights; the standard table has it: use "
-    "--weights standard";
+    "\"Ra\" is not in the original table of atomic weights; the standard table has it";
 
 // A symbol that the table in use lacks, refused where it stands, by every
 // reader that takes a table; the message names the table that has it.
@@ -155,20 +165,23 @@ TEST(BothTables, ASymbolOfTheOtherTableIsRefusedWithItsName) {
   };
   const stoich::Composition radium_chloride{{"Cl", 23.88, 2}, {"Ra", 76.12, 2}};
   const Refusal cases[] = {
-      {"Formula", [] { stoich::read_species("RaCl2"); }, 0, kRaInStandardOnly},
-      {"Inside", [] { stoich::summarize("Ca(OH)2.RaCl2"); }, 8, kRaInStandardOnly},
-      {"ElementCounts", [] { stoich::element_counts("Cl2Ra"); }, 3, kRaInStandardOnly},
-      {"Share", [] { stoich::read_composition("Cl=23.88 Ra=76.12"); }, 9, kRaInStandardOnly},
-      {"Empirical", [&] { stoich::empirical(radium_chloride); }, std::nullopt, kRaInStandardOnly},
-      {"Candidates", [&] { stoich::empirical_candidates(radium_chloride); }, std::nullopt,
+      {"Formula", [] { stoich::read_species("RaCl2", kOriginal); }, 0, kRaInStandardOnly},
+      {"Inside", [] { stoich::summarize("Ca(OH)2.RaCl2", kOriginal); }, 8, kRaInStandardOnly},
+      {"ElementCounts", [] { stoich::element_counts("Cl2Ra", kOriginal); }, 3, kRaInStandardOnly},
+      {"Share", [] { stoich::read_composition("Cl=23.88 Ra=76.12", kOriginal); }, 9,
        kRaInStandardOnly},
+      {"Empirical", [&] { stoich::empirical(radium_chloride, original_rule()); }, std::nullopt,
+       kRaInStandardOnly},
+      {"Candidates", [&] { stoich::empirical_candidates(radium_chloride, original_search()); },
+       std::nullopt, kRaInStandardOnly},
       {"Analysis",
        [] {
-         stoich::check_analysis("RaCl2", {{"Cl", 23.9, 1}});
+         stoich::check_analysis("RaCl2", {{"Cl", 23.9, 1}}, stoich::kAnalysisLimit, kOriginal);
        },
        0, kRaInStandardOnly},
-      {"Equation", [] { stoich::read_equation("Cl2 + Ra -> RaCl2"); }, 6, kRaInStandardOnly},
-      {"Amount", [] { stoich::read_amount("RaCl2=3g"); }, 0, kRaInStandardOnly},
+      {"Equation", [] { stoich::read_equation("Cl2 + Ra -> RaCl2", kOriginal); }, 6,
+       kRaInStandardOnly},
+      {"Amount", [] { stoich::read_amount("RaCl2=3g", kOriginal); }, 0, kRaInStandardOnly},
       {"Neither",
        [] { stoich::read_species("RaXx", kStandard); },
        2,
@@ -263,7 +276,7 @@ TEST(BothTables, EquationsReadTheSymbolsOfTheTableChosen) {
   EXPECT_EQ(stoich::balance("Ra + H2O -> Ra(OH)2 + H2", kStandard).text,
             "Ra + 2 H2O -> Ra(OH)2 + H2");
   EXPECT_EQ(stoich::read_amount("RaCl2=3g", kStandard).value, 3.0);
-  EXPECT_THROW(stoich::balance("Ra + H2O -> Ra(OH)2 + H2"), stoich::input_error);
+  EXPECT_THROW(stoich::balance("Ra + H2O -> Ra(OH)2 + H2", kOriginal), stoich::input_error);
 }
 
 // The uncertainty of a molar mass by hand: u = sqrt(sum over the elements of
@@ -289,7 +302,7 @@ TEST_P(Uncertainty, CountsAddLinearlyElementsInQuadrature) {
   EXPECT_EQ(stoich::fixed(*u, 3), c.shown);
   // The original table states no uncertainties.
   EXPECT_FALSE(stoich::molar_mass_uncertainty(species, kOriginal).has_value());
-  EXPECT_FALSE(stoich::summarize(c.formula).uncertainty.has_value());
+  EXPECT_FALSE(stoich::summarize(c.formula, kOriginal).uncertainty.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(

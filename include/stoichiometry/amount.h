@@ -103,7 +103,7 @@ Measure read_measure(std::string_view text, std::size_t begin = 0);
 // with the offset within `item`: as read_measure does, and for the formula
 // the code that read_species gives. The formula is kept as its ASCII
 // meaning ("H₂O=1g" gives "H2O") and the offset counts characters.
-Amount read_amount(std::string_view item, WeightTable weights = WeightTable::original);
+Amount read_amount(std::string_view item, WeightTable weights = WeightTable::standard);
 
 // A gas state alone, as an option gives it: "STP", "SATP" or
 // "TEMPERATURE,PRESSURE" ("25C,1atm"); offsets within `text`.

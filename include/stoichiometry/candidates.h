@@ -58,7 +58,7 @@ struct EmpiricalSearch {
   // The largest multiplier tried, from 1 to 1000000.
   std::uint64_t max_multiplier = kCandidateMultipliers;
   // The atomic weights of the moles, the shares and the back-check.
-  WeightTable weights = WeightTable::original;
+  WeightTable weights = WeightTable::standard;
 };
 
 // The formulas of the mole ratios to the reference element (the multiplier's
@@ -87,7 +87,7 @@ struct MolecularSearch {
   // holds for the elements (see ValenceRule).
   bool valence_rules = true;
   // The atomic weights of the counts searched, the masses and the shares.
-  WeightTable weights = WeightTable::original;
+  WeightTable weights = WeightTable::standard;
 };
 
 // The rule that dropped formulas that cannot exist.
@@ -161,7 +161,7 @@ struct ShareCheck {
 // share whose precision is unknown. The formula's shares are those of `weights`.
 std::vector<ShareCheck> check_shares(const Composition& shares, const std::string& formula,
                                      double scale, std::optional<double> points,
-                                     WeightTable weights = WeightTable::original);
+                                     WeightTable weights = WeightTable::standard);
 
 }  // namespace stoich
 

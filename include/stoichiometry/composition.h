@@ -47,11 +47,11 @@ struct Share {
 using Composition = std::vector<Share>;
 
 // Reads one item "SYMBOL=NUMBER" or "SYMBOL=rest", offsets within `item`.
-Share read_share(std::string_view item, WeightTable weights = WeightTable::original);
+Share read_share(std::string_view item, WeightTable weights = WeightTable::standard);
 
 // Reads a whole list of items; offsets are within `text`. Refuses also an
 // empty list, a symbol given twice, and a second rest.
-Composition read_composition(std::string_view text, WeightTable weights = WeightTable::original);
+Composition read_composition(std::string_view text, WeightTable weights = WeightTable::standard);
 
 // A composition of values without a known precision, in the byte-wise order
 // of the symbols.

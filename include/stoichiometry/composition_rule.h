@@ -123,7 +123,7 @@ struct RuleOptions {
   // decimal. 0, the default, leaves the fit to decide.
   double doubling_penalty = 0.0;
   // The atomic weights the formulas are weighed with.
-  WeightTable weights = WeightTable::original;
+  WeightTable weights = WeightTable::standard;
 };
 
 // The formula of `shares` by the rule above; with `molar_mass` (g/mol), the

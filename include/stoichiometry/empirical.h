@@ -67,7 +67,7 @@ struct EmpiricalOptions {
   // cannot exist (see ValenceRule).
   bool valence_rules = true;
   // Both rules: the atomic weights of every step, search and check.
-  WeightTable weights = WeightTable::original;
+  WeightTable weights = WeightTable::standard;
   // The sample's mass, g, where the shares are grams of it and one is the
   // rest ("O=rest"), with the place of its last digit written; unset, the
   // rest is what the others leave of 100 %. See fill_rest.
@@ -231,7 +231,7 @@ EmpiricalWorking empirical_working(const std::map<std::string, double>& composit
 // lies more than 0.1 from a whole number. The empirical formula's mass is
 // that of `weights`.
 std::string molecular_formula(const std::string& empirical, double molar_mass,
-                              WeightTable weights = WeightTable::original);
+                              WeightTable weights = WeightTable::standard);
 
 // Calculated against found mass percent, for one element.
 struct AnalysisRow {
@@ -259,7 +259,7 @@ inline constexpr double kAnalysisLimit = 0.4;
 // checked in the byte-wise order of their symbols. The calculated
 // percentages are those of `weights`.
 Analysis check_analysis(const std::string& formula, const Composition& found,
-                        double limit = kAnalysisLimit, WeightTable weights = WeightTable::original);
+                        double limit = kAnalysisLimit, WeightTable weights = WeightTable::standard);
 
 }  // namespace stoich
 

@@ -54,7 +54,7 @@ struct Equation {
   std::string arrow;        // as written
   // The table whose symbols the species hold, and whose weights give the
   // molar masses of yields.
-  WeightTable weights = WeightTable::original;
+  WeightTable weights = WeightTable::standard;
 };
 
 // Reads an equation. Raises stoich::input_error with code syntax, or for a
@@ -62,7 +62,7 @@ struct Equation {
 // symbol; overflow for an element's total beyond 2^64 - 1); its offset is the
 // character within `text` (a fault inside a species is placed within the
 // equation) and its reason what is wrong. what() is "at position N: reason".
-Equation read_equation(std::string_view text, WeightTable weights = WeightTable::original);
+Equation read_equation(std::string_view text, WeightTable weights = WeightTable::standard);
 
 // The state labels a species may carry right after its formula.
 inline constexpr std::string_view kStateLabels[] = {"(s)", "(l)", "(g)", "(aq)"};
@@ -114,7 +114,7 @@ struct Balanced {
 //     working beyond 127 bits (no names).
 // The text overload reads the equation first (see read_equation).
 Balanced balance(const Equation& equation);
-Balanced balance(std::string_view equation, WeightTable weights = WeightTable::original);
+Balanced balance(std::string_view equation, WeightTable weights = WeightTable::standard);
 
 // Amounts of species (Amount, read_amount) are declared in amount.h.
 
@@ -192,7 +192,7 @@ struct Yield {
 Yield yields(const Equation& equation, const std::vector<Amount>& given);
 // The same on the text of an equation, read first (see read_equation).
 Yield yields(std::string_view equation, const std::vector<Amount>& given,
-             WeightTable weights = WeightTable::original);
+             WeightTable weights = WeightTable::standard);
 
 // The percent yield of a product, from the amount actually obtained.
 struct PercentYield {

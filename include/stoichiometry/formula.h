@@ -57,7 +57,7 @@
 // errc::unknown_element for a symbol the table lacks (names(): the symbol;
 // reason: unknown element symbol "Xx", or for a symbol of the other table
 // only: "Ra" is not in the original table of atomic weights; the standard
-// table has it: use --weights standard),
+// table has it),
 // errc::overflow for an element's total beyond 2^64 - 1 (each count written
 // being within it), and errc::syntax for every other fault, a count written
 // beyond 2^64 - 1 included: that is a fault of the text as written. what() is
@@ -94,12 +94,12 @@ struct Species {
 };
 
 // Reads a formula that may carry a charge.
-Species read_species(std::string_view text, WeightTable weights = WeightTable::original);
+Species read_species(std::string_view text, WeightTable weights = WeightTable::standard);
 
 // Every element's total count in a formula without a charge: "Ca(OH)2" gives
 // {Ca: 1, H: 2, O: 2}. Raises input_error, also for a charge.
 std::map<std::string, std::uint64_t> element_counts(std::string_view formula,
-                                                    WeightTable weights = WeightTable::original);
+                                                    WeightTable weights = WeightTable::standard);
 
 // The formula in Hill order: with carbon, C first, H next, then the others in
 // the byte-wise order of their symbols; without carbon, every symbol in that
@@ -116,8 +116,8 @@ std::string hill_formula(const Species& species, bool reduce = false);
 // charge x kElectronMass. Raises input_error for text that cannot be read,
 // and (errc::unknown_element, no offset) for a Species made by hand that
 // holds a symbol the table lacks.
-double molar_mass(const Species& species, WeightTable weights = WeightTable::original);
-double molar_mass(std::string_view formula, WeightTable weights = WeightTable::original);
+double molar_mass(const Species& species, WeightTable weights = WeightTable::standard);
+double molar_mass(std::string_view formula, WeightTable weights = WeightTable::standard);
 
 // The standard uncertainty of molar_mass(species, weights), g/mol, taking the
 // +- of each standard atomic weight as its standard uncertainty u: the atoms
@@ -142,9 +142,9 @@ struct ElementShare {
 // The mass composition, in Hill order. The percentages are of the atoms'
 // mass, so that they add up to 100 also for an ion. Empty for the electron.
 std::vector<ElementShare> mass_composition(const Species& species,
-                                           WeightTable weights = WeightTable::original);
+                                           WeightTable weights = WeightTable::standard);
 std::vector<ElementShare> mass_composition(std::string_view formula,
-                                           WeightTable weights = WeightTable::original);
+                                           WeightTable weights = WeightTable::standard);
 
 // Everything the calculator and the page show of one formula, read once:
 // the same values as hill_formula, molar_mass, molar_mass_uncertainty and
@@ -174,7 +174,7 @@ Species multiply_species(const Species& a, std::uint64_t times);
 
 // Reads a formula that may carry a charge and sums it up. Raises input_error
 // as read_species does.
-FormulaSummary summarize(std::string_view text, WeightTable weights = WeightTable::original);
+FormulaSummary summarize(std::string_view text, WeightTable weights = WeightTable::standard);
 
 }  // namespace stoich
 

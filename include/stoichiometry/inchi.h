@@ -34,7 +34,7 @@ namespace stoich {
 
 // The atoms of every part and their charge; labelled atoms keyed as
 // formula.h keys them ("[13C]", "[2H]").
-Species read_inchi(std::string_view text, WeightTable weights = WeightTable::original);
+Species read_inchi(std::string_view text, WeightTable weights = WeightTable::standard);
 
 }  // namespace stoich
 

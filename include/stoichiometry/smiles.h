@@ -39,11 +39,11 @@ namespace stoich {
 
 // The atoms of every part and the sum of their charges. A labelled atom is
 // keyed as formula.h keys them: "[13C]", "[2H]".
-Species read_smiles(std::string_view text, WeightTable weights = WeightTable::original);
+Species read_smiles(std::string_view text, WeightTable weights = WeightTable::standard);
 
 // read_smiles without raising: nothing where the text is not SMILES.
 std::optional<Species> try_read_smiles(std::string_view text,
-                                       WeightTable weights = WeightTable::original);
+                                       WeightTable weights = WeightTable::standard);
 
 }  // namespace stoich
 

@@ -3,9 +3,9 @@
 
 // The elements and their atomic weights, looked up without exceptions.
 //
-// Two tables: the original one of Element (element.h), which every routine
-// of this library uses unless told otherwise, and the standard atomic
-// weights. A symbol is matched exactly and case-sensitively ("Ca", not "CA").
+// Two tables: the standard atomic weights, which every routine of this
+// library uses unless told otherwise, and the original one of Element
+// (element.h), which element.h's routines keep. A symbol is matched exactly and case-sensitively ("Ca", not "CA").
 #include <cstddef>
 #include <optional>
 #include <string_view>

@@ -40,7 +40,8 @@ def test_refused_as_stoich_refuses(call, command, cls, code, offset):
         call()
     e = caught.value
     assert isinstance(e, ValueError) and isinstance(e, st.StoichiometryError)
-    assert str(e) == stoich_error(*command)
+    # Each face names its own way to choose the other table.
+    assert str(e) == stoich_error(*command).replace("use --weights standard", 'use weights="standard"')
     if code is not None:
         assert e.code == code
     assert e.offset == offset

@@ -185,6 +185,10 @@ struct Failure {
   const char* kind() const noexcept;
 };
 
+// For a symbol that the table in use lacks and the other table has, that
+// table: each face says how it is chosen ("--weights standard").
+std::optional<WeightTable> table_with_it(const Failure& failure);
+
 // The text asked about with a caret under the character at `fault`
 // (counted from 0 as error offsets count them, notation.h), two lines each
 // indented by two blanks and ended by '\n', as stoich shows a fault under
