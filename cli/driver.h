@@ -67,6 +67,25 @@ class Registry {
   std::vector<std::unique_ptr<Subcommand>> subcommands_;
 };
 
+// Texts that --help and the man page share.
+inline constexpr const char* kProgramDescription =
+    "Molar masses, compositions, empirical and molecular formulas, and analyses.";
+inline constexpr const char* kProgramFooter =
+    "Each subcommand takes its items as operands, or '-' to read one a line from standard\n"
+    "input. Run 'stoich help SUBCOMMAND' or 'stoich SUBCOMMAND --help' for its options and\n"
+    "examples.";
+inline constexpr const char* kJsonHelp = "one JSON object a line (JSON Lines)";
+inline constexpr const char* kUnicodeHelp =
+    "formulas, ions and equations as chemists write them: C\u2086H\u2081\u2082O\u2086, "
+    "SO\u2084\u00B2\u207B, \u2192 (JSON keeps ASCII)";
+
+// "1.1.0": the version of stoich.
+const char* version();
+
+// The man page stoich(1) ("man") or the completion script of "bash", "zsh"
+// or "fish" for the subcommands of `registry`; nothing for another kind.
+std::optional<std::string> document(const Registry& registry, const std::string& kind);
+
 // Every subcommand of stoich, in the order of --help: those listed in
 // subcommands.def.
 void add_subcommands(Registry& registry);

@@ -71,17 +71,12 @@ class Formatter : public CLI::Formatter {
 // The command line: CLI11's apps made from the registry's declarations.
 class CommandLine {
  public:
-  explicit CommandLine(Registry& registry)
-      : app_("Molar masses, compositions, empirical and molecular formulas, and analyses.",
-             "stoich") {
+  explicit CommandLine(Registry& registry) : app_(kProgramDescription, "stoich") {
     app_.set_version_flag("--version", std::string("stoich ") + STOICH_VERSION);
     app_.require_subcommand(1);
     formatter_ = std::make_shared<Formatter>();
     app_.formatter(formatter_);
-    app_.footer(
-        "Each subcommand takes its items as operands, or '-' to read one a line from standard\n"
-        "input. Run 'stoich help SUBCOMMAND' or 'stoich SUBCOMMAND --help' for its options and\n"
-        "examples.");
+    app_.footer(kProgramFooter);
     for (const auto& sub : registry.subcommands()) add(*sub);
     // Listed in the help; read before CLI11 sees the command line.
     app_.add_subcommand("help", "Help on stoich, or on one subcommand: stoich help SUBCOMMAND");
@@ -125,10 +120,8 @@ class CommandLine {
                     sub.operand_help + " ('-' alone: one item a line from standard input)")
         ->required()
         ->transform(unmark_bracketed());
-    app->add_flag("--json", sub.json, "one JSON object a line (JSON Lines)");
-    app->add_flag("--unicode", sub.unicode,
-                  "formulas, ions and equations as chemists write them: C\u2086H\u2081\u2082O"
-                  "\u2086, SO\u2084\u00B2\u207B, \u2192 (JSON keeps ASCII)");
+    app->add_flag("--json", sub.json, kJsonHelp);
+    app->add_flag("--unicode", sub.unicode, kUnicodeHelp);
     std::vector<std::pair<const OptionSpec*, CLI::Option*>> made;
     for (const auto& spec_ptr : sub.options.specs()) {
       OptionSpec& spec = *spec_ptr;
@@ -320,6 +313,16 @@ int run_command_line(int argc, char** argv) {
   try {
     Registry registry;
     add_subcommands(registry);
+    // Hidden: what the build installs beside the program.
+    if (argc == 2 && std::string_view(argv[1]) == "--man-page") {
+      return print(*document(registry, "man"));
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "--completions") {
+      if (const std::optional<std::string> script = document(registry, argv[2]))
+        return print(*script);
+      return usage_error("--completions: bash, zsh or fish, not \"" + std::string(argv[2]) + "\"",
+                         "stoich");
+    }
     CommandLine line(registry);
     std::vector<std::string> args = mark_bracketed(argc, argv);
     std::vector<char*> marked;
@@ -356,6 +359,8 @@ Command command_for(const std::vector<std::string>& args) {
   if (sub == nullptr) throw UsageError("no subcommand given");
   return sub->make();
 }
+
+const char* version() { return STOICH_VERSION; }
 
 void add_subcommands(Registry& registry) {
 #define SUBCOMMAND(name) add_##name(registry);

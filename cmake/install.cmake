@@ -11,6 +11,12 @@ install(
 install(TARGETS stoichiometry_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET stoich)
   install(TARGETS stoich RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(stoich_made ${PROJECT_BINARY_DIR}/cli)
+  install(FILES ${stoich_made}/stoich.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${stoich_made}/stoich.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME stoich)
+  install(FILES ${stoich_made}/_stoich DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  install(FILES ${stoich_made}/stoich.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 install(FILES ${STOICHIOMETRY_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/stoichiometry)
 

@@ -41,6 +41,11 @@ constexpr UnitInfo kUnits[] = {
     {"\u03BCg", Dimension::mass, 1.0, 1e6},
     {"kg", Dimension::mass, 1e3, 1.0},
     {"mol", Dimension::moles, 1.0, 1.0},
+    // A count of particles is moles over N_A, exactly as SI fixes it.
+    {"molecules", Dimension::moles, 1.0, kAvogadro},
+    {"atoms", Dimension::moles, 1.0, kAvogadro},
+    {"ions", Dimension::moles, 1.0, kAvogadro},
+    {"formula units", Dimension::moles, 1.0, kAvogadro},
     {"mmol", Dimension::moles, 1.0, 1e3},
     {"umol", Dimension::moles, 1.0, 1e6},
     {"\u00B5mol", Dimension::moles, 1.0, 1e6},
@@ -124,9 +129,11 @@ class MeasureReader {
     out.unit_text = std::string(first.unit->name);
     out.sig_figs = first.sig_figs;
     out.decimals = first.decimals;
-    // Whole powers of ten: the place moves with them.
-    for (double t = first.unit->times; t >= 10.0 && out.decimals > -2000; t /= 10.0) --out.decimals;
-    for (double o = first.unit->over; o >= 10.0 && out.decimals < 2000; o /= 10.0) ++out.decimals;
+    // The place moves with a unit's power of ten (a count of particles has
+    // none: its place is the count's).
+    if (first.unit->times == 1e3) out.decimals -= 3;
+    if (first.unit->over == 1e3) out.decimals += 3;
+    if (first.unit->over == 1e6) out.decimals += 6;
     switch (first.unit->dimension) {
       case Dimension::mass:
         out.quantity = Quantity::mass;

@@ -87,8 +87,12 @@ std::vector<Word> quantity_words(std::string_view text, bool amounts_only) {
     if (!out.empty()) {
       Word& last = out.back();
       const char end = last.text.back();
-      const std::string_view head = w.text.substr(0, w.text.find_first_of("@,"));
-      if (((end >= '0' && end <= '9') || end == '.') && is_unit(head) &&
+      std::string_view head = w.text.substr(0, w.text.find_first_of("@,"));
+      // The one unit of two words, "formula units", joins in two steps.
+      const bool units = head == "units" && last.text.size() > 8 &&
+                         last.text.substr(last.text.size() - 8) == " formula";
+      if (head == "formula") head = "formula units";
+      if ((units || (((end >= '0' && end <= '9') || end == '.') && is_unit(head))) &&
           (!amounts_only || last.text.find('=') != std::string_view::npos)) {
         last.text = text.substr(last.offset, w.offset + w.text.size() - last.offset);
         continue;

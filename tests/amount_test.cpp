@@ -68,6 +68,10 @@ TEST(ReadAmount, ReadsEveryKindInItsBaseUnit) {
       // count, and a blank between a number and its unit.
       {"N2=280.g", Unit::grams, 280.0, "g", 0, 0, 0, "", 3},
       {"O2=5 g", Unit::grams, 5.0, "g", 0, 0, 0, "", 1},
+      // A count of particles, as moles over the exact Avogadro constant.
+      {"O2=6.02214076e23molecules", Unit::moles, 1.0, "molecules", 0, 0, 0, "", 9},
+      {"NaCl=1.2e24 formula units", Unit::moles, 1.2e24 / 6.02214076e23, "formula units", 0, 0, 0,
+       "", 2},
       {"HCl=25.0 mL@0.200\tM", Unit::solution, 0.025, "mL", 0.2, 0, 0, "", 3},
       {"N2=1.00 L@25.0 C,1.00 atm", Unit::gas, 1.0, "L", 0, 25.0 + 273.15, 101325.0, "", 3},
   };

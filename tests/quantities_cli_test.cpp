@@ -1,5 +1,5 @@
 // The quantity problems of a general chemistry course as processes: combustion
-// analysis and hydrates, with their working, byte for byte.
+// analysis, hydrates and conversions, with their working, byte for byte.
 #include <gtest/gtest.h>
 
 #include "run_stoich.h"
@@ -150,6 +150,46 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: the mass after heating must be below the mass before: no water was "
              "lost\n",
+             1}));
+
+// Grams, moles and particles each way, to the figures given; a gas's volume
+// at the state written or asked for.
+INSTANTIATE_TEST_SUITE_P(
+    Convert, CommandLine,
+    ::testing::Values(
+        Case{"MolesToGramsAndParticles",
+             {"convert", "H2O=2.50mol", "CO2=3.01e23 molecules", "NaCl=1.00e22 formula units"},
+             "",
+             "H2O: 18.015 g/mol\n"
+             "mass: 45.0 g\n"
+             "moles: 2.50 mol\n"
+             "particles: 1.51e24\n"
+             "CO2: 44.009 g/mol\n"
+             "mass: 22.0 g\n"
+             "moles: 0.500 mol\n"
+             "particles: 3.01e23\n"
+             "NaCl: 58.440 g/mol\n"
+             "mass: 0.970 g\n"
+             "moles: 0.0166 mol\n"
+             "particles: 1.00e22\n",
+             "",
+             0},
+        Case{"AGasAtAStateWithTheWorking",
+             {"convert", "--steps", "--gas-state", "STP", "N2=14.0g"},
+             "",
+             "N2: 28.014 g/mol\n"
+             "mass: 14.0 g (0.500 mol x 28.014 g/mol)\n"
+             "moles: 0.500 mol\n"
+             "particles: 3.01e23 (0.500 mol x 6.02214076e23 /mol)\n"
+             "volume: 11.3 L at STP (V = nRT / p)\n",
+             "",
+             0},
+        Case{"ASolutionIsNoAmountHere",
+             {"convert", "HCl=1L@1M"},
+             "",
+             "",
+             "stoich: error: a solution: stoich solution answers for it; write a mass, moles, "
+             "particles or a gas volume\n",
              1}));
 
 }  // namespace

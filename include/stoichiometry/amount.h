@@ -8,6 +8,8 @@
 // Notation, with no blanks inside (units case-sensitive, as SI writes them):
 //   mass      NUMBER g | mg | ug | µg | kg                     "10.0g", "250mg"
 //   moles     NUMBER mol | mmol | umol | µmol                  "0.5mol"
+//   particles NUMBER molecules | atoms | ions | formula units  "3.01e23molecules"
+//             (read as moles: the count over the Avogadro constant)
 //   solution  VOLUME @ NUMBER M | mM | mol/L                   "25.0mL@0.100M"
 //   gas       VOLUME @ NUMBER K | C , NUMBER Pa | kPa | bar | atm | mmHg | torr
 //             VOLUME @ STP | SATP                              "2.50L@273.15K,100kPa"
@@ -37,6 +39,7 @@ namespace stoich {
 // correctly rounded division: the nearest double to 8.31446261815324.
 inline constexpr double kGasConstant = 1380649.0 * 602214076.0 / 1e14;
 inline constexpr double kPascalsPerAtm = 101325.0;
+inline constexpr double kAvogadro = 6.02214076e23;        // /mol, exact
 inline constexpr double kPascalsPerMmHg = 133.322387415;  // conventional
 inline constexpr double kKelvinAtZeroCelsius = 273.15;
 

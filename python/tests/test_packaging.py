@@ -58,13 +58,18 @@ def test_the_sdist_configures_from_what_it_carries(sdist, tmp_path):
 def test_the_sdist_installs_offline_into_a_fresh_environment(sdist, tmp_path):
     venv.create(tmp_path / "env", system_site_packages=True, with_pip=False)
     python = str(tmp_path / "env" / "bin" / "python")
+    # The environment's own packages only: a PYTHONPATH lent for pytest
+    # (Debian's, to another interpreter) would lend its setuptools too.
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     subprocess.run(
         [python, "-m", "pip", "install", "-q", "--no-build-isolation", "--no-index", str(sdist)],
         check=True,
         cwd=tmp_path,
+        env=env,
     )
     probe = "import stoichiometry as st; print(st.__file__); print(st.Formula('C6H12O6').mass.hex())"
-    out = subprocess.run([python, "-c", probe], check=True, cwd=tmp_path, capture_output=True, text=True).stdout
+    out = subprocess.run([python, "-c", probe], check=True, cwd=tmp_path, capture_output=True, text=True, env=env)
+    out = out.stdout
     where, mass = out.split()
     assert where.startswith(str(tmp_path / "env")) and float.fromhex(mass) == st.Formula("C6H12O6").mass
 
