@@ -67,9 +67,17 @@ struct Molecule {
 
 // Bovine insulin and a larger protein, the usual test cases of isotope
 // pattern calculators.
+// Then elements of many isotopes in numbers, where the subisotopologues
+// of one element are many.
 constexpr Molecule kMolecules[] = {
     {"insulin", "C254H377N65O75S6"},
     {"C520", "C520H817N139O147S8"},
+    {"Hg10Cl20", "Hg10Cl20"},
+    {"Sn10Cl20", "Sn10Cl20"},
+    {"Xe20", "Xe20"},
+    {"Sn20", "Sn20"},
+    {"Xe61", "Xe61"},
+    {"Sn40", "Sn40"},
 };
 
 const stoich::Species& species_of(std::size_t m) {
@@ -182,10 +190,23 @@ void Args(benchmark::internal::Benchmark* b) {
   }
 }
 
+// The heavy elements at coverage 0.99.
+void HeavyArgs(benchmark::internal::Benchmark* b) {
+  for (int m = 2; m < 8; ++m) b->Args({m, 100});
+}
+
 BENCHMARK(BM_FineStructure)->Apply(Args)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FineStructure)
+    ->Name("BM_FineStructureHeavy")
+    ->Apply(HeavyArgs)
+    ->Unit(benchmark::kMillisecond);
 #ifdef STOICHIOMETRY_HAVE_ISOSPEC
 BENCHMARK_TEMPLATE(BM_IsoSpecTotalProb, false)->Apply(Args)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_IsoSpecTotalProb, true)->Apply(Args)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_IsoSpecTotalProb, true)
+    ->Name("BM_IsoSpecTotalProbHeavy")
+    ->Apply(HeavyArgs)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

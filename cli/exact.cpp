@@ -35,15 +35,20 @@ std::shared_ptr<std::string> adduct_option(OptionSet& options) {
   return adduct;
 }
 
-void check_adduct(const std::string& adduct) {
-  if (adduct.empty()) return;
-  try {
-    stoich::read_adduct(adduct);
-  } catch (const stoich::error& e) {
-    std::string message = "--adduct: ";
-    if (e.offset()) message += "at position " + std::to_string(*e.offset() + 1) + ": ";
-    throw UsageError(message + e.reason() + ": \"" + adduct + "\"");
+// The adduct read once, with the table chosen, for every item: a malformed
+// one is a usage error before any item is answered.
+std::shared_ptr<const stoich::report::ExactSetup> exact_setup(const std::string& adduct,
+                                                              stoich::WeightTable table) {
+  stoich::report::Answer<stoich::report::ExactSetup> setup =
+      stoich::report::exact_setup(adduct, table);
+  if (setup.failure) {
+    stoich::report::Failure& f = *setup.failure;
+    if (const auto other = stoich::report::table_with_it(f)) {
+      f.reason += std::string(": use --weights ") + stoich::table_name(*other);
+    }
+    throw UsageError("--adduct: " + f.message() + ": \"" + adduct + "\"");
   }
+  return std::make_shared<const stoich::report::ExactSetup>(std::move(*setup.view));
 }
 
 // The first line: the formula (and the item, where it reads otherwise), or
@@ -195,16 +200,14 @@ void add_exact(Registry& registry) {
   const auto weights = add_weights_option(sub.options);
   const auto reading = add_reading_options(sub.options);
   sub.make = [&sub, adduct, weights, reading] {
-    check_adduct(*adduct);
+    const auto setup = exact_setup(*adduct, weights->table());
     Command command;
     command.blank_line_between = true;
-    command.text = [adduct, weights, unicode = sub.unicode](const std::string& item,
-                                                            std::string& out) {
-      put_exact_text(view_of(stoich::report::exact(item, *adduct, weights->table())), unicode, item,
-                     out);
+    command.text = [setup, unicode = sub.unicode](const std::string& item, std::string& out) {
+      put_exact_text(view_of(stoich::report::exact(item, *setup)), unicode, item, out);
     };
-    command.json_line = [adduct, weights](const std::string& item, std::string& out) {
-      const ExactView v = view_of(stoich::report::exact(item, *adduct, weights->table()));
+    command.json_line = [setup, weights](const std::string& item, std::string& out) {
+      const ExactView v = view_of(stoich::report::exact(item, *setup));
       put_record_line(item, weights.get(), v.record(), out);
     };
     return reading_items(std::move(command), reading, weights, sub.unicode, false);
@@ -246,7 +249,7 @@ void add_isotopes(Registry& registry) {
   const auto reading = add_reading_options(sub.options);
   sub.make = [&sub, options, resolution, bin, by_resolution, by_bin, max_peaks, max_memory, adduct,
               weights, reading] {
-    check_adduct(*adduct);
+    options->ion = exact_setup(*adduct, weights->table())->ion;
     if (*max_peaks != std::floor(*max_peaks)) {
       throw UsageError("--max-peaks: a whole number of isotopologues");
     }

@@ -116,7 +116,9 @@ class Marginal {
         rest_p_.push_back(std::move(q));
       }
       modes_.resize(k_);
-      generate(detail::log_multinomial(mode.data(), log_p_.data(), k_));
+      // A little below the mode, which the table's sums give to within
+      // rounding of the whole multinomial.
+      generate(detail::log_multinomial(mode.data(), log_p_.data(), k_) - 1e-9);
     }
   }
   // The set of configurations met refers to the marginal's own storage.
@@ -187,7 +189,36 @@ class Marginal {
     std::vector<std::uint64_t> x(k_, 0), trial(k_, 0);
     // The log probability of the counts before level i, x_i = v, and the
     // best completion of the rest.
+    // Up to kTabled atoms, ln x! from a table and each tail's best part
+    // kept: a value is a few additions. Beyond, the table would be large and
+    // ln x! too coarse, and the multinomial is worked out whole.
+    std::vector<double> prefix(k_, 0.0);
+    const bool tabled = n_ <= kTabled;
+    if (tabled && factorials_.empty()) {
+      factorials_.resize(static_cast<std::size_t>(n_) + 1);
+      for (std::size_t m = 0; m <= n_; ++m)
+        factorials_[m] = std::lgamma(static_cast<double>(m) + 1.0);
+      best_rest_.assign(k_, std::vector<double>(static_cast<std::size_t>(n_) + 1, kUnknown));
+    }
+    const auto term = [&](std::size_t t, std::uint64_t c) {
+      return static_cast<double>(c) * log_p_[t] - factorials_[static_cast<std::size_t>(c)];
+    };
+    const auto best_rest = [&](std::size_t j, std::uint64_t m) {
+      if (j + 1 == k_) return term(j, m);
+      double& known = best_rest_[j][static_cast<std::size_t>(m)];
+      if (known == kUnknown) {
+        const std::vector<std::uint64_t>& mode = mode_of(j, m);
+        known = 0.0;
+        for (std::size_t t = j; t < k_; ++t) known += term(t, mode[t - j]);
+      }
+      return known;
+    };
     const auto value = [&](std::size_t i, std::uint64_t v) {
+      if (tabled) {
+        const double sum = factorials_[static_cast<std::size_t>(n_)] + prefix[i] + term(i, v) +
+                           best_rest(i + 1, levels[i].atoms - v);
+        return sum < 0.0 ? sum : 0.0;
+      }
       for (std::size_t t = 0; t < i; ++t) trial[t] = x[t];
       trial[i] = v;
       const std::vector<std::uint64_t>& rest = mode_of(i + 1, levels[i].atoms - v);
@@ -249,6 +280,7 @@ class Marginal {
         continue;
       }
       const std::uint64_t left = l.atoms - v;
+      if (tabled) prefix[i + 1] = prefix[i] + term(i, v);
       ++i;
       enter(i, left);
     }
@@ -331,6 +363,12 @@ class Marginal {
   std::vector<std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>> modes_;
   bool cut_ = false;
   double generated_ = 0.0;
+  // With at most kTabled atoms: ln m!, and each tail's best part for m
+  // atoms (kUnknown until met).
+  static constexpr std::uint64_t kTabled = 100000;
+  static constexpr double kUnknown = 1.0;
+  std::vector<double> factorials_;
+  std::vector<std::vector<double>> best_rest_;
   std::vector<double> prob_, mass_;  // given, most probable first
 };
 

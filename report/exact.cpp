@@ -29,15 +29,16 @@ struct Asked {
   std::optional<Adduct> adduct;
 };
 
-// Reads the formula, then the adduct, with `place` following what is read.
-Asked ask_species(std::string_view formula, std::string_view adduct, WeightTable weights,
-                  Place& place) {
+// Reads the formula, then the adduct unless it was read already, with
+// `place` following what is read.
+Asked ask_species(std::string_view formula, std::string_view adduct,
+                  const std::optional<Adduct>& ion, WeightTable weights, Place& place) {
   Asked a;
   a.formula = read_species(formula, weights);
   a.ion = a.formula;
-  if (!adduct.empty()) {
+  if (ion || !adduct.empty()) {
     place = Place{Field::adduct};
-    a.adduct = read_adduct(adduct, weights);
+    a.adduct = ion ? *ion : read_adduct(adduct, weights);
     a.ion = adduct_ion(a.formula, *a.adduct);
   }
   return a;
@@ -52,20 +53,40 @@ void put_species(const Asked& a, View& v) {
   v.mz = a.ion.charge != 0;
 }
 
+ExactView exact_view(const Asked& a) {
+  const ExactMass e = exact_mass(a.ion);
+  ExactView v;
+  put_species(a, v);
+  v.monoisotopic = Cell::fixed(e.monoisotopic, kMassDecimals);
+  v.nominal = Cell::count(e.nominal);
+  v.most_abundant = Cell::fixed(e.most_abundant.mass, kMassDecimals);
+  v.most_abundant_share = Cell::fixed(100.0 * e.most_abundant.probability, 2);
+  return v;
+}
+
 }  // namespace
 
 Answer<ExactView> exact(std::string_view formula, std::string_view adduct, WeightTable weights) {
   Place place{Field::formula};
   return ask<ExactView>(place, [&] {
-    const Asked a = ask_species(formula, adduct, weights, place);
-    const ExactMass e = exact_mass(a.ion);
-    ExactView v;
-    put_species(a, v);
-    v.monoisotopic = Cell::fixed(e.monoisotopic, kMassDecimals);
-    v.nominal = Cell::count(e.nominal);
-    v.most_abundant = Cell::fixed(e.most_abundant.mass, kMassDecimals);
-    v.most_abundant_share = Cell::fixed(100.0 * e.most_abundant.probability, 2);
-    return v;
+    return exact_view(ask_species(formula, adduct, std::nullopt, weights, place));
+  });
+}
+
+Answer<ExactSetup> exact_setup(std::string_view adduct, WeightTable weights) {
+  return ask<ExactSetup>(Place{Field::adduct}, [&] {
+    ExactSetup s;
+    s.adduct = std::string(adduct);
+    s.weights = weights;
+    if (!adduct.empty()) s.ion = read_adduct(adduct, weights);
+    return s;
+  });
+}
+
+Answer<ExactView> exact(std::string_view formula, const ExactSetup& setup) {
+  Place place{Field::formula};
+  return ask<ExactView>(place, [&] {
+    return exact_view(ask_species(formula, setup.adduct, setup.ion, setup.weights, place));
   });
 }
 
@@ -73,7 +94,7 @@ Answer<IsotopesView> isotopes(std::string_view formula, const IsotopesOptions& o
                               WeightTable weights) {
   Place place{Field::formula};
   return ask<IsotopesView>(place, [&] {
-    const Asked a = ask_species(formula, options.adduct, weights, place);
+    const Asked a = ask_species(formula, options.adduct, options.ion, weights, place);
     std::vector<Peak> fine = fine_structure(a.ion, options.coverage, options.limits);
     IsotopesView v;
     put_species(a, v);

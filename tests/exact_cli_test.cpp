@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: --adduct: at position 1: an unclosed '[': \"[M+H\"\n"
              "Run 'stoich exact --help' for more.\n",
              2},
+        // The adduct is read once, with the table chosen.
+        Case{"AnAdductOfTheOtherTableIsAUsageError",
+             {"isotopes", "--weights", "original", "--adduct", "[M+Ra]+", "H2O"},
+             "",
+             "",
+             "stoich: error: --adduct: at position 4: \"Ra\" is not in the original table of atomic "
+             "weights; the standard table has it: use --weights standard: \"[M+Ra]+\"\n"
+             "Run 'stoich isotopes --help' for more.\n",
+             2},
         Case{"AnAdductTakingAwayWhatIsNotThere",
              {"exact", "--adduct", "[M+H-H2O]+", "CH4"},
              "",

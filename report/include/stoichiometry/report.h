@@ -523,6 +523,19 @@ struct ExactView {
   Record record() const;
 };
 
+// What the exact masses of a batch share, read once: the adduct with the
+// table of weights.
+struct ExactSetup {
+  std::string adduct;         // as written; empty: none
+  std::optional<Adduct> ion;  // the adduct read
+  WeightTable weights = WeightTable::standard;
+};
+
+// Failures are of Field::adduct, with the offset within the adduct's text.
+Answer<ExactSetup> exact_setup(std::string_view adduct,
+                               WeightTable weights = WeightTable::standard);
+Answer<ExactView> exact(std::string_view formula, const ExactSetup& setup);
+
 // `adduct` empty: none. A failure of the adduct is of Field::adduct, with its
 // offset within the adduct's text; of the formula, Field::formula.
 Answer<ExactView> exact(std::string_view formula, std::string_view adduct = {},
@@ -537,6 +550,8 @@ struct IsotopesOptions {
   std::optional<double> resolution;
   std::optional<double> bin;
   std::string adduct;  // empty: none
+  // The adduct read once (exact_setup); unset, `adduct` is read per formula.
+  std::optional<Adduct> ion;
   PatternLimits limits;
   // False: the peaks are left in IsotopesView::shown, the table without
   // rows, for a caller that writes them out as it goes.
