@@ -1,5 +1,6 @@
 // libFuzzer target for the equation reader, the balancer (as written and in
-// acidic and basic solution, with half-reactions) and the amounts.
+// acidic and basic solution, with half-reactions), the oxidation numbers and
+// the amounts.
 // The first line of an input is an equation, any further lines amount items
 // ("C3H8=10g"). Every equation is either refused with the library's error
 // (input_error with a place inside the text, or no_answer with one of the
@@ -21,6 +22,7 @@
 #include <stoichiometry/equation.h>
 #include <stoichiometry/error.h>
 #include <stoichiometry/notation.h>
+#include <stoichiometry/oxidation.h>
 #include <stoichiometry/redox.h>
 
 namespace {
@@ -154,6 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check_redox(equation);
+  // Oxidation numbers: given, or refused as the formula alone not telling.
+  try {
+    const stoich::EquationOxidation o = stoich::oxidation_numbers(equation);
+    check(o.species.size() == equation.terms.size() && o.electrons >= 0);
+  } catch (const stoich::no_answer& e) {
+    check(e.code() == stoich::errc::no_solution || e.code() == stoich::errc::overflow);
+  }
   try {
     balanced = stoich::balance(equation);
   } catch (const stoich::input_error& e) {

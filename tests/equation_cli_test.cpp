@@ -77,6 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
              "OH-\",\"electrons\":3,\"factor\":2}],\"electrons\":6}\n",
              "",
              0},
+        Case{"OxidationOfFormulasAndAnEquation",
+             {"oxidation", "Fe3O4", "K4Fe(CN)6", "Cr2O7^2- + Fe^2+ + H+ -> Cr^3+ + Fe^3+ + H2O"},
+             "",
+             "Fe3O4: Fe +8/3, O -2\n"
+             "Cr2O7^2- + 6 Fe^2+ + 14 H+ -> 2 Cr^3+ + 6 Fe^3+ + 7 H2O\n"
+             "  Cr2O7^2-: Cr +6, O -2\n"
+             "  Fe^2+: Fe +2\n"
+             "  H+: H +1\n"
+             "  Cr^3+: Cr +3\n"
+             "  Fe^3+: Fe +3\n"
+             "  H2O: H +1, O -2\n"
+             "  oxidised: Fe (+2 -> +3)\n"
+             "  reduced: Cr (+6 -> +3)\n"
+             "  oxidising agent: Cr2O7^2-\n"
+             "  reducing agent: Fe^2+\n"
+             "  electrons transferred: 6\n",
+             "stoich: error: the formula alone does not tell the oxidation numbers of Fe and C: "
+             "give its ions one "
+             "by one\n",
+             1},
         Case{"BalanceAcidicOrBasicNotBoth",
              {"balance", "--acidic", "--basic", "H2 -> H+"},
              "",
