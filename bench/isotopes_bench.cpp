@@ -115,13 +115,17 @@ void BM_FineStructure(benchmark::State& state) {
   const stoich::Species& s = species_of(static_cast<std::size_t>(state.range(0)));
   const double coverage = coverage_of(state);
   std::size_t peaks = 0;
+  // No limits: IsoSpec has none.
+  stoich::PatternLimits unlimited;
+  unlimited.max_peaks = std::uint64_t{1} << 40;
+  unlimited.max_memory = std::uint64_t{1} << 40;
   for (auto _ : state) {
-    std::vector<stoich::Peak> p = stoich::fine_structure(s, coverage);
+    std::vector<stoich::Peak> p = stoich::fine_structure(s, coverage, unlimited);
     peaks = p.size();
     benchmark::DoNotOptimize(p.data());
   }
   Watermark mark;
-  { const std::vector<stoich::Peak> p = stoich::fine_structure(s, coverage); }
+  { const std::vector<stoich::Peak> p = stoich::fine_structure(s, coverage, unlimited); }
   set_counters(state, peaks, mark.bytes());
   state.SetLabel(kMolecules[state.range(0)].name);
 }

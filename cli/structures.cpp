@@ -12,6 +12,8 @@
 #include <stoichiometry/notation.h>
 #include <stoichiometry/smiles.h>
 
+#include "render.h"
+
 namespace cli {
 
 namespace {
@@ -169,7 +171,9 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
       // Rare: the object with its note, through the JSON library.
       out += "{\"input\":";
       put_json_string(item, out);
-      const std::string rest = json(item).dump(-1, ' ', false, Json::error_handler_t::replace);
+      Json object = json(item);
+      ascii_strings(object);
+      const std::string rest = object.dump(-1, ' ', true, Json::error_handler_t::replace);
       if (rest.size() > 2) out += ',';
       out.append(rest, 1, std::string::npos);
       out += '\n';

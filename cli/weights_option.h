@@ -18,8 +18,11 @@ namespace cli {
 struct WeightsChoice {
   std::string name = "standard";  // as given: "standard" or "original"
   bool uncertainty = false;
+  // The table `name` names, set as the command line is read: asked for by
+  // every item of a batch.
+  stoich::WeightTable chosen = stoich::WeightTable::standard;
 
-  stoich::WeightTable table() const;
+  stoich::WeightTable table() const { return chosen; }
 };
 
 // Adds --weights to `app`, and --uncertainty where `with_uncertainty`; the

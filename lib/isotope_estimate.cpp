@@ -129,11 +129,9 @@ double all_configurations(const detail::AtomGroup& g) {
   return ways;
 }
 
-// Bytes a marginal holds per configuration: its counts, probability and
-// mass, its place in the set met and in the frontier.
-double bytes_per_configuration(std::size_t isotopes) {
-  return isotopes == 2 ? 16.0 : 8.0 * static_cast<double>(isotopes) + 64.0;
-}
+// Bytes a marginal holds per configuration: its probability and mass, with
+// room to grow into where it is found in walks.
+double bytes_per_configuration(std::size_t isotopes) { return isotopes == 2 ? 16.0 : 32.0; }
 
 }  // namespace
 

@@ -90,7 +90,9 @@ class Marginal {
  public:
   Marginal(const detail::AtomGroup& g, Budget& budget)
       : k_(g.isotopes.size()), n_(g.count), budget_(budget) {
-    per_configuration_ = k_ == 2 ? 16.0 : 8.0 * static_cast<double>(k_) + 64.0;
+    // Each configuration's probability and mass, with room to grow into;
+    // the counts a walk finds are let go once they are sorted.
+    per_configuration_ = k_ == 2 ? 16.0 : 32.0;
     // The abundances made to add up to 1, which the data's do only within
     // their rounding: the isotopologues' probabilities then add up to 1.
     double sum = 0.0;
@@ -180,6 +182,8 @@ class Marginal {
   void generate(double log_bound) {
     std::vector<std::uint64_t> counts;
     std::vector<double> logs;
+    const double given_down_to =
+        prob_.empty() ? std::numeric_limits<double>::infinity() : generated_;
     cut_ = false;
     struct Level {
       std::uint64_t atoms = 0, start = 0, next = 0;
@@ -275,8 +279,11 @@ class Marginal {
       x[i] = v;
       if (i + 2 == k_) {
         x[k_ - 1] = l.atoms - v;
-        counts.insert(counts.end(), x.begin(), x.end());
-        logs.push_back(log_prob);
+        // Those of at least the last walk's bound are given already.
+        if (log_prob < given_down_to) {
+          counts.insert(counts.end(), x.begin(), x.end());
+          logs.push_back(log_prob);
+        }
         continue;
       }
       const std::uint64_t left = l.atoms - v;
@@ -296,13 +303,10 @@ class Marginal {
           counts.begin() + static_cast<std::ptrdiff_t>(b * k_),
           counts.begin() + static_cast<std::ptrdiff_t>((b + 1) * k_));
     });
-    if (order.size() > prob_.size()) {
-      budget_.hold(per_configuration_ * static_cast<double>(order.size() - prob_.size()));
-    }
-    prob_.clear();
-    mass_.clear();
-    prob_.reserve(order.size());
-    mass_.reserve(order.size());
+    // Every new one is less probable than every one given: they follow.
+    budget_.hold(per_configuration_ * static_cast<double>(order.size()));
+    prob_.reserve(prob_.size() + order.size());
+    mass_.reserve(mass_.size() + order.size());
     for (const std::size_t j : order) {
       double mass = 0.0;
       for (std::size_t t = 0; t < k_; ++t) {

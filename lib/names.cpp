@@ -35,6 +35,18 @@ constexpr NameRow kNames[] = {
 #include "ions.inc"
 };
 
+// Common names (data/common_names.tsv): those of courses first, then the
+// molecules of chemical-structures-data.
+struct CommonName {
+  const char* name;
+  const char* formula;
+  bool course;
+};
+
+constexpr CommonName kCommonNames[] = {
+#include "common_names.inc"
+};
+
 using Counts = std::map<std::string, std::uint64_t>;
 
 struct Ion {
@@ -106,6 +118,7 @@ const Tables& tables() {
     for (const Ion& i : out.cations) add_words(i.name);
     for (const Ion& i : out.anions) add_words(i.name);
     for (const char* w : {"acid", "aluminum", "cesium"}) out.vocabulary.push_back(w);
+    for (const CommonName& c : kCommonNames) out.vocabulary.push_back(c.name);
     for (const auto& [prefix, n] : kPrefixes)
       out.vocabulary.push_back(std::string(prefix) + "hydrate");
     return out;
@@ -622,7 +635,53 @@ bool looks_like_name(std::string_view text) noexcept {
   return false;
 }
 
-std::string formula_of_name(std::string_view name) { return NameReader(name).read(); }
+namespace {
+
+// The name in small letters with single blanks, as the common names are written.
+std::string normalised(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    if (text::is_blank(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += text::is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+const std::map<std::string, const CommonName*>& common_names() {
+  static const std::map<std::string, const CommonName*> names = [] {
+    std::map<std::string, const CommonName*> out;
+    for (const CommonName& c : kCommonNames) out.emplace(c.name, &c);
+    return out;
+  }();
+  return names;
+}
+
+// The first course name of a compound of these counts, if any.
+std::optional<std::string> common_name_of(const Counts& counts) {
+  static const std::vector<std::pair<Counts, const char*>> course = [] {
+    std::vector<std::pair<Counts, const char*>> out;
+    for (const CommonName& c : kCommonNames) {
+      if (c.course) out.emplace_back(read_species(c.formula, WeightTable::standard).counts, c.name);
+    }
+    return out;
+  }();
+  for (const auto& [c, name] : course) {
+    if (c == counts) return std::string(name);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string formula_of_name(std::string_view name) {
+  const auto it = common_names().find(normalised(name));
+  if (it != common_names().end()) return it->second->formula;
+  return NameReader(name).read();
+}
 
 std::optional<std::string> name_of_formula(std::string_view formula, WeightTable weights) {
   // Water of a hydrate after the last dot: "CuSO4.5H2O", "CuSO4·5H2O".
@@ -656,7 +715,15 @@ std::optional<std::string> name_of_formula(std::string_view formula, WeightTable
   }
   if (auto name = acid_name(c)) return *name + hydrate;
   if (auto name = ionic_name(c)) return *name + hydrate;
-  if (auto name = binary_name(c)) return *name + hydrate;
+  // Water, ammonia, methane: the name courses use, rather than "hydrogen
+  // oxide" or a hydride; other binary compounds by their systematic names.
+  std::optional<std::string> binary = binary_name(c);
+  const bool hydride =
+      binary && (binary->size() > 7 && binary->compare(binary->size() - 7, 7, "hydride") == 0);
+  if (hydrate.empty() && (!binary || hydride || *binary == "hydrogen oxide")) {
+    if (auto name = common_name_of(c)) return name;
+  }
+  if (binary) return *binary + hydrate;
   return std::nullopt;
 }
 

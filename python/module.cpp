@@ -467,6 +467,12 @@ struct Items {
   raise_failure(f, shown.cast<std::string>(), false, index);
 }
 
+// For the loops over a batch that hold the GIL: every 4096 items, a signal
+// that came raises (Ctrl-C's KeyboardInterrupt).
+void check_signals(std::size_t i) {
+  if (i % 4096 == 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 Items items_of(const py::iterable& formulas, bool raise) {
   // A str is an iterable too, of its characters: never what is meant.
   if (py::isinstance<py::str>(formulas)) {
@@ -482,6 +488,7 @@ Items items_of(const py::iterable& formulas, bool raise) {
   items.texts.reserve(static_cast<std::size_t>(n));
   items.missing.reserve(static_cast<std::size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
+    check_signals(static_cast<std::size_t>(i));
     PyObject* const item = objects[i];
     const char* text = nullptr;
     Py_ssize_t size = 0;
@@ -783,6 +790,7 @@ py::list summaries(const py::iterable& formulas, const std::string& weights,
   const SummaryKeys keys;
   py::list result(n);
   for (std::size_t i = 0; i < n; ++i) {
+    check_signals(i);
     result[i] = done[i] ? py::object(summary_dict(*done[i], keys)) : py::none();
   }
   return result;

@@ -13,12 +13,21 @@
 
 namespace stoich::report {
 
+namespace {
+
+// Room for an answer of the usual size at once, rather than growing by steps.
+constexpr std::size_t kFirstRoom = 16;
+
+}  // namespace
+
 Record& Record::add(std::string_view key, const Cell& cell) {
+  if (entries_.empty()) entries_.reserve(kFirstRoom);
   entries_.push_back({key, Mark::cell, Cell::refer(cell)});
   return *this;
 }
 
 Record& Record::add(std::string_view key, Cell&& cell) {
+  if (entries_.empty()) entries_.reserve(kFirstRoom);
   entries_.push_back({key, Mark::cell, std::move(cell)});
   return *this;
 }

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"isotopes", "--max-memory", "0.1", "--coverage", "0.99", "Sn20"},
              "",
              "",
-             "stoich: error: the fine structure would take about 77 MB of memory, more than the limit of 0.1 MB"
+             "stoich: error: the fine structure would take about 32 MB of memory, more than the limit of 0.1 MB"
              ": ask for a lower coverage or a higher --max-memory (MB)\n",
              1},
         Case{"WholeNumberOfPeaks",

@@ -276,7 +276,7 @@ TEST(IsotopePattern, RefusedBeyondTheLimits) {
   tight.max_peaks = 1000;
   tight.max_memory = 100;
   EXPECT_EQ(reason("C8H10N4O2", 0.999, tight),
-            "the fine structure would take about 0.00076 MB of memory, more than the limit of 0.0001 MB: ask for "
+            "the fine structure would take about 0.00059 MB of memory, more than the limit of 0.0001 MB: ask for "
             "a lower coverage or a higher limit");
 }
 

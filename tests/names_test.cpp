@@ -96,9 +96,38 @@ TEST(Names, ReadOneWay) {
 }
 
 TEST(Names, FormulasOfNoKindKnownHaveNoName) {
-  for (const char* formula : {"C6H12O6", "Fe3O4", "KAl(SO4)2", "SO4^2-", "[13C]O2", "NaClO9"}) {
+  for (const char* formula : {"C6H12O5", "Fe5O7", "KAl(SO4)2", "SO4^2-", "[13C]O2", "NaClO9"}) {
     EXPECT_EQ(stoich::name_of_formula(formula), std::nullopt) << formula;
   }
+}
+
+// Common names (data/common_names.tsv): those courses use, and the
+// molecules of chemical-structures-data by their IUPAC names.
+TEST(Names, CommonNames) {
+  struct Case {
+    const char* name;
+    const char* formula;
+  };
+  const Case cases[] = {
+      {"water", "H2O"},
+      {"Baking  Soda", "NaHCO3"},
+      {"lye", "NaOH"},
+      {"gypsum", "CaSO4.2H2O"},
+      {"plaster of Paris", "(CaSO4)2.H2O"},
+      {"caffeine", "C8H10N4O2"},
+      {"glucose", "C6H12O6"},
+      {"butan-1-ol", "C4H10O"},
+      {"2-aminoethanol", "C2H7NO"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stoich::formula_of_name(c.name), c.formula) << c.name;
+  }
+  // A formula with no systematic name, or a binary one of hydrogen, takes the
+  // first course name of its compound.
+  EXPECT_EQ(stoich::name_of_formula("H2O"), std::optional<std::string>("water"));
+  EXPECT_EQ(stoich::name_of_formula("NH3"), std::optional<std::string>("ammonia"));
+  EXPECT_EQ(stoich::name_of_formula("C9H8O4"), std::optional<std::string>("aspirin"));
+  EXPECT_EQ(stoich::name_of_formula("NaCl"), std::optional<std::string>("sodium chloride"));
 }
 
 TEST(Names, RefusedWithTheWordAndTheNearestKnownOne) {
@@ -111,7 +140,8 @@ TEST(Names, RefusedWithTheWordAndTheNearestKnownOne) {
       {"sodium sulfat", 7,
        "\"sulfat\" is not a word of the names known: did you mean \"sulfate\"?"},
       {"sodum chloride", 0, "\"sodum\" is not a word of the names known: did you mean \"sodium\"?"},
-      {"glucose", 0, "\"glucose\" is not a word of the names known"},
+      {"glucoze", 0, "\"glucoze\" is not a word of the names known: did you mean \"glucose\"?"},
+      {"xyzzyq", 0, "\"xyzzyq\" is not a word of the names known"},
       {"iron chloride", 0,
        "iron takes more than one charge: write it as a Roman numeral, iron(II), iron(III)"},
       {"sodium(II) chloride", 0, "sodium has only the charge 1"},

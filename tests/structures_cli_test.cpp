@@ -95,13 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: --smiles excludes --inchi\nRun 'stoich mass --help' for more.\n",
              2},
         Case{"NamesBothWaysInJsonWithTheUnnamedRefused",
-             {"name", "--json", "Fe2(SO4)3", "iron(III) sulfate", "C6H12O6"},
+             {"name", "--json", "Fe2(SO4)3", "iron(III) sulfate", "C6H12O5"},
              "",
              "{\"input\":\"Fe2(SO4)3\",\"read_as\":\"formula\",\"formula\":\"Fe2(SO4)3\","
              "\"name\":\"iron(III) sulfate\"}\n"
              "{\"input\":\"iron(III) sulfate\",\"read_as\":\"name\",\"formula\":\"Fe2(SO4)3\","
              "\"name\":\"iron(III) sulfate\"}\n"
-             "{\"input\":\"C6H12O6\",\"error\":{\"message\":\"no systematic name of the kinds "
+             "{\"input\":\"C6H12O5\",\"error\":{\"message\":\"no systematic name of the kinds "
              "known (ionic "
              "compounds, binary compounds of nonmetals, acids, hydrates)\",\"position\":null}}\n",
              "stoich: error: no systematic name of the kinds known (ionic compounds, binary "

@@ -113,6 +113,8 @@ def test_threads_give_the_order_and_the_first_error_of_one_thread():
 LONG_CALLS = {
     "batch on one thread": 'st.molar_masses(["C6H12O6" * 2000] * 3000000, threads=1)',
     "batch on every core": 'st.molar_masses(["C6H12O6" * 2000] * 3000000)',
+    # The work is done in a blink; making a million dicts of it is not.
+    "summaries' dicts": 'st.summaries(["H2"] * 1000000)',
     "formula searches": 'st.formulas_for_mass([1500.5] * 20000, elements="C0-120H0-200N0-30O0-40S0-5")',
 }
 

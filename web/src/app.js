@@ -189,6 +189,18 @@ function panel(fields) {
 
 const runAll = () => panels.forEach((p) => p.run(true));
 
+// The menu of the panels: a link brings its panel's heading to the top and
+// the focus to it, and leaves the address alone, which holds the fields.
+for (const link of document.querySelectorAll('#jump a')) {
+  link.addEventListener('click', (event) => {
+    event.preventDefault();
+    const heading = document.querySelector(`${link.getAttribute('href')} h2`);
+    heading.setAttribute('tabindex', '-1');
+    heading.scrollIntoView({ block: 'start' });
+    heading.focus({ preventScroll: true });
+  });
+}
+
 // ---- Formula panel
 
 // Empties `svg` for a drawing of that size, and gives the function that
@@ -450,13 +462,18 @@ function setShares(text) {
   if (!$('share-rows').tBodies[0].rows.length) addShareRow();
 }
 
-// The input that holds the character at `position` of the rows' text.
-function inputAt(places, position) {
-  let found = null;
-  for (const place of places) {
-    if (place.start <= position) found = place.input;
-  }
-  return found;
+// A fault of fields joined into one text, as stoich takes them, placed in
+// the field it is in: named by the field, its caret under that field's own
+// text, not under the joined one the student never typed. [input, failure,
+// text], or null where the fault has no place.
+function ownFault(places, failure, name, own) {
+  if (failure.position === null || failure.position === undefined) return null;
+  const place = places.filter((p) => p.start <= failure.position).pop();
+  if (!place) return null;
+  return [place.input,
+          { message: `${name(place.input)}: ${failure.message.replace(/^at position \d+: /, '')}`,
+            position: failure.position - place.start },
+          own(place.input)];
 }
 
 // A table of the view, {header, rows}, into `table`'s head and body; the
@@ -526,12 +543,13 @@ const compositionPanel = panel({
     if (!text) return { empty: true, errors: [] };
     const r = stoich.composition(text, molarMass, weights());
     if (!r.ok) {
-      const onMolarMass = r.field === 'molarMass';
-      const faulty = onMolarMass ? molarMassInput
-                                 : r.position === null ? null : inputAt(places, r.position);
-      const box = onMolarMass ? $('molar-mass-error') : $('shares-error');
       // The input at fault is marked when the fault shows, with the message.
-      return { errors: [[box, faulty, r, onMolarMass ? molarMass : text]] };
+      if (r.field === 'molarMass') {
+        return { errors: [[$('molar-mass-error'), molarMassInput, r, molarMass]] };
+      }
+      const own = ownFault(places, r, (input) => input.getAttribute('aria-label'),
+                           (input) => input.value.trim());
+      return { errors: [[$('shares-error'), ...(own ?? [null, r, text])]] };
     }
     const errors = r.molecularError
       ? [[$('molar-mass-error'), molarMassInput, r.molecularError, '']] : [];
@@ -827,16 +845,8 @@ const solutionPanel = panel({
     }
     const r = stoich.solution(text, dilute, weights(), $('solution-sig-figs').checked);
     if (!r.ok) {
-      // Placed in the field's own text, as the student typed it, and named
-      // by its label.
-      const place = r.position === null ? null
-        : places.filter((p) => p.start <= r.position).pop();
-      if (!place) return { errors: [[$('solution-error'), null, r, text]] };
-      const own = place.input.value.replace(/\s+/g, '');
-      const failure = { message: `${labelOf(place.input)}: ` +
-                                 r.message.replace(/^at position \d+: /, ''),
-                        position: r.position - place.start };
-      return { errors: [[$('solution-error'), place.input, failure, own]] };
+      const own = ownFault(places, r, labelOf, (input) => input.value.replace(/\s+/g, ''));
+      return { errors: [[$('solution-error'), ...(own ?? [null, r, text])]] };
     }
     return {
       errors: [],

@@ -146,8 +146,11 @@ test('composition panel: a row typed in, a bad symbol, a molar mass of no multip
   await page.keyboard.type('Q');
   await page.keyboard.press('Tab');
   await page.keyboard.type('1.5');
-  assert.equal(await text('#shares-error .message'), 'at position 23: unknown element symbol "Q"');
+  // Named by its field, the caret under that field's text, not under the
+  // rows joined as stoich takes them.
+  assert.equal(await text('#shares-error .message'), 'Element 4: unknown element symbol "Q"');
   assert.equal(await text('#shares-error mark'), 'Q');
+  assert.equal(await page.locator('#shares-error pre').textContent(), '  Q\n  ^');
   await settled();
   assert.equal(await page.locator('#share-rows tbody tr:last-child .symbol')
     .getAttribute('aria-invalid'), 'true');
@@ -177,6 +180,25 @@ test('composition panel: a row typed in, a bad symbol, a molar mass of no multip
   await page.fill('#molar-mass-input', '180.16');
   await settled();
   assert.ok(await page.locator('#molar-mass-error').isHidden());
+});
+
+test('composition panel: a click on Add an element, as a bad share is left, is not lost',
+     async () => {
+  const rows = () => page.locator('#share-rows tbody tr').count();
+  const count = await rows();
+  const share = page.locator('#share-rows tbody tr:first-child .share');
+  const was = await share.inputValue();
+  // The press leaves the field, and its fault shows then: the button must
+  // still be under the pointer when it is let go.
+  await share.fill('4o');
+  await page.click('#add-share');
+  assert.equal(await rows(), count + 1);
+  assert.match(await text('#shares-error .message'), /^Share 1: /);
+  assert.equal(await page.locator('#shares-error pre').textContent(), '  4o\n   ^');
+  await page.locator('#share-rows tbody tr:last-child button.remove').click();
+  await share.fill(was);
+  await settled();
+  assert.ok(await page.locator('#shares-error').isHidden());
 });
 
 test('composition panel: the notes under the answer, as stoich empirical prints them', async () => {
