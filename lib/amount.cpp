@@ -123,8 +123,10 @@ class MeasureReader {
   Measure read(std::size_t begin) {
     Measure out;
     const Reading first =
-        reading(begin, {Dimension::mass, Dimension::moles, Dimension::volume, Dimension::molarity},
-                false, Dimension::mass);
+        reading(begin,
+                {Dimension::mass, Dimension::moles, Dimension::volume, Dimension::molarity,
+                 Dimension::temperature, Dimension::pressure},
+                true, Dimension::mass);
     out.value = first.value;
     out.unit_text = std::string(first.unit->name);
     out.sig_figs = first.sig_figs;
@@ -145,6 +147,18 @@ class MeasureReader {
         out.quantity = Quantity::molarity;
         check_molarity(first);
         break;
+      case Dimension::temperature:
+      case Dimension::pressure:
+        out.quantity = first.unit->dimension == Dimension::temperature ? Quantity::temperature
+                                                                       : Quantity::pressure;
+        if (out.quantity == Quantity::pressure && !(first.value > 0.0)) {
+          out_of_range(first.number_at, "a pressure of 0");
+        }
+        if (first.end != s_.size()) {
+          fail(first.end, "an unexpected " + text::shown(s_[first.end]) + " after the " +
+                              (out.quantity == Quantity::temperature ? "temperature" : "pressure"));
+        }
+        return out;
       default:
         out.quantity = Quantity::volume;
         break;
@@ -429,6 +443,11 @@ Amount amount_of(std::string_view item, WeightTable weights, const detail::Place
     fail(number,
          "a molarity alone is no amount: write the volume, '@' and the molarity, as "
          "25.0mL@0.100M");
+  }
+  if (m.quantity == Quantity::temperature || m.quantity == Quantity::pressure) {
+    fail(number, std::string("a ") +
+                     (m.quantity == Quantity::temperature ? "temperature" : "pressure") +
+                     " alone is no amount: write a mass, moles, or a volume with '@'");
   }
   if (m.quantity == Quantity::volume) {
     fail(item.size(),

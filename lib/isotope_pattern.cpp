@@ -454,9 +454,19 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
 Peak* take_most_probable(Peak* first, Peak* last, double need) {
   Peak* lo = first;
   Peak* hi = last;
+  // The median of three at places drawn at random (a fixed sequence): the
+  // peaks often come in order of probability, where fixed places part them
+  // badly, round after round. The set taken does not depend on the draws.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto draw = [&state](std::ptrdiff_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::ptrdiff_t>(state % static_cast<std::uint64_t>(n));
+  };
   while (lo < hi && need > 0.0) {
-    // The median of three as the pivot.
-    double a = lo->probability, b = lo[(hi - lo) / 2].probability, c = (hi - 1)->probability;
+    const std::ptrdiff_t n = hi - lo;
+    double a = lo[draw(n)].probability, b = lo[draw(n)].probability, c = lo[draw(n)].probability;
     if (a > b) std::swap(a, b);
     if (b > c) std::swap(b, c);
     if (a > b) std::swap(a, b);
@@ -562,10 +572,22 @@ void sort_by_mass(std::vector<Peak>& peaks) {
     Peak* const out = peaks.data() + parts[b];
     if (size < 32) {
       std::copy(parted.data() + parts[b], parted.data() + parts[b + 1], out);
-    } else {
-      spread_by_mass(parted.data() + parts[b], size, out, size, sub_bin, sub_start);
+      insertion_sort(out, out + size, lighter);
+      continue;
     }
-    insertion_sort(out, out + size, lighter);
+    spread_by_mass(parted.data() + parts[b], size, out, size, sub_bin, sub_start);
+    // Each bin on its own: where masses crowd (an element of many isotopes
+    // in numbers makes many nearly equal), a bin can hold thousands, which
+    // insertion would take in quadratic time.
+    for (std::size_t i = 0; i + 1 < sub_start.size(); ++i) {
+      Peak* const first = out + sub_start[i];
+      Peak* const last = out + sub_start[i + 1];
+      if (last - first > 32) {
+        std::sort(first, last, lighter);
+      } else {
+        insertion_sort(first, last, lighter);
+      }
+    }
   }
 }
 

@@ -48,6 +48,11 @@ Given given_at(const Word& w) {
     if (!e.offset()) throw;
     throw input_error(e.code(), e.reason(), {place_in(w, *e.offset()), e.names(), {}});
   }
+  if (g.measure.quantity == Quantity::temperature || g.measure.quantity == Quantity::pressure) {
+    refuse(errc::syntax,
+           "a temperature or a pressure: a solution takes a mass, moles, a volume and a molarity",
+           g.offset);
+  }
   if (g.measure.quantity == Quantity::solution || g.measure.quantity == Quantity::gas) {
     refuse(errc::syntax,
            "a volume with '@': write the volume and the molarity apart, as 500mL 0.200M",
