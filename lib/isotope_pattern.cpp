@@ -180,8 +180,8 @@ class Marginal {
   // least the bound is met, and few others; no recursion, a level an
   // isotope.
   void generate(double log_bound) {
-    std::vector<std::uint64_t> counts;
-    std::vector<double> logs;
+    // Each new configuration's log probability and mass.
+    std::vector<std::pair<double, double>> fresh;
     const double given_down_to =
         prob_.empty() ? std::numeric_limits<double>::infinity() : generated_;
     cut_ = false;
@@ -281,8 +281,10 @@ class Marginal {
         x[k_ - 1] = l.atoms - v;
         // Those of at least the last walk's bound are given already.
         if (log_prob < given_down_to) {
-          counts.insert(counts.end(), x.begin(), x.end());
-          logs.push_back(log_prob);
+          double mass = 0.0;
+          for (std::size_t t = 0; t < k_; ++t)
+            mass = mass + static_cast<double>(x[t]) * mass_of_[t];
+          fresh.emplace_back(log_prob, mass);
         }
         continue;
       }
@@ -291,28 +293,17 @@ class Marginal {
       ++i;
       enter(i, left);
     }
-    // Most probable first; ties by the counts, so that the order is the same
-    // on every run.
-    std::vector<std::size_t> order(logs.size());
-    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (logs[a] != logs[b]) return logs[a] > logs[b];
-      return std::lexicographical_compare(
-          counts.begin() + static_cast<std::ptrdiff_t>(a * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>((a + 1) * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>(b * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>((b + 1) * k_));
+    // Most probable first; ties the lighter first, so that the order is
+    // the same on every run.
+    std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
+      return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
     // Every new one is less probable than every one given: they follow.
-    budget_.hold(per_configuration_ * static_cast<double>(order.size()));
-    prob_.reserve(prob_.size() + order.size());
-    mass_.reserve(mass_.size() + order.size());
-    for (const std::size_t j : order) {
-      double mass = 0.0;
-      for (std::size_t t = 0; t < k_; ++t) {
-        mass = mass + static_cast<double>(counts[j * k_ + t]) * mass_of_[t];
-      }
-      prob_.push_back(std::exp(logs[j]));
+    budget_.hold(per_configuration_ * static_cast<double>(fresh.size()));
+    prob_.reserve(prob_.size() + fresh.size());
+    mass_.reserve(mass_.size() + fresh.size());
+    for (const auto& [log_prob, mass] : fresh) {
+      prob_.push_back(std::exp(log_prob));
       mass_.push_back(mass);
     }
     generated_ = log_bound;
