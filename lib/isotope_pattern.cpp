@@ -584,10 +584,63 @@ void sort_by_mass(std::vector<Peak>& peaks) {
 
 }  // namespace
 
+namespace {
+
+// A quick bound on the isotopologues and the bytes, from above for any
+// coverage short of the far tails: each minor isotope's count within six
+// standard deviations of its mean, at most the ways to share the atoms.
+// Where it is far within the limits, the estimate's histograms (a
+// millisecond) need not be made.
+std::pair<double, double> quick_bound(const std::vector<detail::AtomGroup>& groups) {
+  double all = 1.0, bytes = 0.0;
+  for (const detail::AtomGroup& g : groups) {
+    const std::size_t k = g.isotopes.size();
+    if (g.mass_number != 0 || k < 2) continue;
+    const double n = static_cast<double>(g.count);
+    double sum = 0.0, top = 0.0;
+    for (const Isotope& i : g.isotopes) {
+      sum += i.abundance;
+      top = std::max(top, i.abundance);
+    }
+    double box = 1.0, ways = 1.0;
+    bool major_skipped = false;
+    for (std::size_t j = 0; j < k; ++j) {
+      const double a = g.isotopes[j].abundance;
+      ways *= (n + static_cast<double>(j + 1)) / static_cast<double>(j + 1);
+      if (a == top && !major_skipped) {
+        major_skipped = true;
+        continue;
+      }
+      const double p = a / sum;
+      const double spread = 6.0 * std::sqrt(n * p * (1.0 - p)) + 1.0;
+      box *= std::min(n, n * p + spread) - std::max(0.0, n * p - spread) + 1.0;
+    }
+    // ways above ran over k factors, one too many: C(n + k - 1, k - 1).
+    ways /= (n + static_cast<double>(k)) / static_cast<double>(k);
+    const double e = std::min(box, ways);
+    all *= e;
+    bytes += e * (k == 2 ? 16.0 : 32.0);
+  }
+  return {all, bytes + all * kBytesPerPeak};
+}
+
+}  // namespace
+
 std::vector<Peak> fine_structure(const Species& species, double coverage,
                                  const PatternLimits& limits) {
-  // What would go beyond the limits is refused before the work.
-  const PatternEstimate estimate = estimate_fine_structure(species, coverage);
+  if (!(coverage > 0.0 && coverage <= 1.0)) {
+    refuse(errc::bad_value, "a coverage above 0 and at most 1");
+  }
+  const std::vector<detail::AtomGroup> groups = detail::atom_groups(species);
+  // What would go beyond the limits is refused before the work; what is far
+  // within them by the quick bound needs no estimate.
+  const std::pair<double, double> quick = quick_bound(groups);
+  PatternEstimate estimate;
+  estimate.isotopologues = 0.0;
+  if (coverage >= 1.0 || quick.first > static_cast<double>(limits.max_peaks) / 4.0 ||
+      quick.second > static_cast<double>(limits.max_memory) / 4.0) {
+    estimate = estimate_fine_structure(species, coverage);
+  }
   if (estimate.isotopologues > static_cast<double>(limits.max_peaks)) {
     refuse(errc::overflow, "the fine structure would hold about " + about(estimate.isotopologues) +
                                " isotopologues, more than the limit of " +
@@ -601,7 +654,6 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
                                ": ask for a lower coverage or a higher limit");
   }
   Budget budget(limits);
-  const std::vector<detail::AtomGroup> groups = detail::atom_groups(species);
   // Labels and elements of one isotope add a mass of their own alone.
   double offset = 0.0;
   std::deque<Marginal> ms;

@@ -259,4 +259,37 @@ INSTANTIATE_TEST_SUITE_P(
              "Run 'stoich gas --help' for more.\n",
              2}));
 
+// A stock by its mass percent: 37.0 % HCl at 1.19 g/mL is 12.1 M; the other
+// concentrations in water.
+INSTANTIATE_TEST_SUITE_P(
+    Concentrations, CommandLine,
+    ::testing::Values(Case{"StockFromPercentAndDensity",
+                           {"solution", "--density", "1.19g/mL", "HCl", "37.0%"},
+                           "",
+                           "HCl: 36.458 g/mol\n"
+                           "mass percent: 37.0 %\n"
+                           "ppm: 3.70e5\n"
+                           "molality: 16.1 mol/kg\n"
+                           "mole fraction: 0.225\n"
+                           "molarity: 12.1 M\n",
+                           "",
+                           0},
+                      Case{"PartsPerMillion",
+                           {"solution", "NaCl", "15 ppm"},
+                           "",
+                           "NaCl: 58.440 g/mol\n"
+                           "mass percent: 0.0015 %\n"
+                           "ppm: 15\n"
+                           "molality: 0.00026 mol/kg\n"
+                           "mole fraction: 4.6e-6\n",
+                           "",
+                           0},
+                      Case{"ADensityWithoutAVolume",
+                           {"solution", "--density", "1.19", "HCl", "37.0%"},
+                           "",
+                           "",
+                           "stoich: error: --density 1.19: write grams per volume, as 1.19g/mL\n"
+                           "Run 'stoich solution --help' for more.\n",
+                           2}));
+
 }  // namespace

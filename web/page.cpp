@@ -192,6 +192,8 @@ std::string quantity_of(const std::string& text) noexcept {
         return "temperature";
       case stoich::Quantity::pressure:
         return "pressure";
+      case stoich::Quantity::fraction:
+        return "fraction";
     }
   } catch (...) {
     // A fault of the text, or of memory: solution() says which, and where.
