@@ -51,12 +51,12 @@ CASES = [
     (["mass"], "formulas", 1000000),
     (["exact"], "formulas", 200000),
     (["isotopes"], "insulin", 200),
-    (["empirical"], "shares", 2000),
+    (["empirical"], "shares", 50000),
     (["analysis"], "analysis", 200000),
     (["balance"], "equations", 100000),
     (["yield"], "yields", 100000),
     (["solution"], "solutions", 200000),
-    (["formulas", "--adduct", "[M+H]+"], "masses", 100),
+    (["formulas", "--adduct", "[M+H]+"], "masses", 2000),
 ]
 
 
