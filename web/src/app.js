@@ -121,16 +121,17 @@ const KIND_LEADS = {
 //
 // A panel's compute() reads its fields and says what to show: {empty} for
 // fields left blank, else {render} for an answer (absent when there is
-// none) and {errors: [[box, input, failure, text, lead], ...]}.
+// none) and {errors: [[box, input, failure, text, lead], ...]}, and a short
+// {summary} of the answer for a panel's live region (its `summary` box).
 
 const panels = [];
 let pending = 0;  // panels whose fault waits for a pause
 
 function panel(fields) {
-  const p = { ...fields, timer: 0, faults: null };
+  const p = { ...fields, timer: 0, faults: null, said: null };
   p.run = (now = false) => {
     const started = performance.now();
-    const view = p.compute();
+    const view = p.compute(now);
     const result = $(p.result);
     if (view.empty) {
       result.hidden = true;
@@ -146,6 +147,7 @@ function panel(fields) {
       if (!faulty.has(box)) showError(box, input, null);
     }
     p.faults = view.errors.length ? view.errors : null;
+    if (view.render) p.said = view.summary ?? null;
     // What was typed settles, its fault shown and its address kept, when
     // typing pauses.
     if (now) p.settle();
@@ -166,6 +168,10 @@ function panel(fields) {
     }
     for (const fault of p.faults ?? []) showError(...fault);
     p.faults = null;
+    // Said once typing pauses, and only when it changed.
+    if (p.summary && p.said !== null && $(p.summary).textContent !== p.said) {
+      $(p.summary).textContent = p.said;
+    }
     document.documentElement.dataset.pending = String(pending);
     remember();
   };
@@ -188,6 +194,12 @@ function panel(fields) {
 }
 
 const runAll = () => panels.forEach((p) => p.run(true));
+
+// Work that waits for typing to pause, beside the panels', counted with them.
+function waiting(step) {
+  pending += step;
+  document.documentElement.dataset.pending = String(pending);
+}
 
 // The menu of the panels: a link brings its panel's heading to the top and
 // the focus to it, and leaves the address alone, which holds the fields.
@@ -317,17 +329,72 @@ function exactOf(text) {
                       'isotopologues, too many to work out as you type; stoich isotopes gives ' +
                       'it.' };
   }
-  const resolution = Number($('resolution-select').value);
-  const pattern = stoich.isotopes(text, adduct(), 0.999, resolution, weights());
-  return pattern.ok ? { e, pattern, resolution } : { e, note: pattern.message };
+  return { e };
 }
 
-function showExact(x) {
+// The fine structure of a protein takes a few hundred milliseconds to work
+// out and draw: it is worked out when typing pauses, and the patterns of
+// the last formulas are kept, so that going back to one is at once.
+const PATTERN_PAUSE = 150;
+const PATTERNS_KEPT = 16;
+const patterns = new Map();
+let patternTimer = 0;
+
+const patternKey = (text) =>
+  [text, adduct(), $('resolution-select').value, weights()].join('\n');
+
+function patternOf(text) {
+  const key = patternKey(text);
+  let found = patterns.get(key);
+  if (!found) {
+    const resolution = Number($('resolution-select').value);
+    const pattern = stoich.isotopes(text, adduct(), 0.999, resolution, weights());
+    found = pattern.ok ? { pattern, resolution } : { note: pattern.message };
+    if (patterns.size >= PATTERNS_KEPT) patterns.delete(patterns.keys().next().value);
+  }
+  patterns.delete(key);
+  patterns.set(key, found);
+  return found;
+}
+
+function cancelPattern() {
+  if (!patternTimer) return;
+  clearTimeout(patternTimer);
+  patternTimer = 0;
+  waiting(-1);
+}
+
+// The pattern of `text` in the fold, if it is open: at once when `now` or
+// known, else once typing pauses, the last one dimmed until then.
+function patternLater(text, now) {
+  cancelPattern();
+  if (!$('pattern-fold').open) return;
+  if (now || patterns.has(patternKey(text))) {
+    showPattern(text);
+    return;
+  }
+  $('pattern-result').classList.add('stale');
+  waiting(1);
+  patternTimer = setTimeout(() => {
+    patternTimer = 0;
+    waiting(-1);
+    showPattern(text);
+    remember();
+  }, PATTERN_PAUSE);
+}
+
+function showNote(note) {
+  $('pattern-note').hidden = !note;
+  $('pattern-note').textContent = note ?? '';
+  $('pattern-fold').hidden = Boolean(note);
+}
+
+function showExact(x, text, now) {
   const box = $('exact-result');
-  $('pattern-note').hidden = !x.note;
-  $('pattern-note').textContent = x.note ?? '';
+  showNote(x.note);
   box.querySelector('.facts').hidden = !x.e;
-  $('pattern-result').hidden = !x.pattern;
+  if (x.e && !x.note) patternLater(text, now);
+  else cancelPattern();
   if (!x.e) {
     $('exact-of').hidden = true;
     return;
@@ -344,6 +411,14 @@ function showExact(x) {
   $('exact-nominal').textContent = `${e.nominal} u`;
   $('most-label').textContent = e.mz ? 'Most abundant m/z' : 'Most abundant';
   $('exact-most').textContent = `${e.mostAbundant}${unit} (${e.mostAbundantPercent} %)`;
+}
+
+function showPattern(text) {
+  const started = performance.now();
+  const x = patternOf(text);
+  showNote(x.note);
+  $('pattern-result').hidden = !x.pattern;
+  $('pattern-result').classList.remove('stale');
   if (!x.pattern) return;
   const p = x.pattern;
   const name = p.ion === null ? p.hill : `${p.ion} (${p.adduct} of ${p.hill})`;
@@ -363,14 +438,16 @@ function showExact(x) {
   fillTable($('pattern-table'), p.peaks);
   drawPattern($('pattern-chart'), p.masses, p.relative, p.peaks.rows.map(([mass]) => mass),
               p.mz ? 'm/z' : 'mass, u');
+  performance.measure('stoich-pattern', { start: started });
 }
 
 const formulaPanel = panel({
   section: 'formula-panel',
   result: 'formula-result',
+  summary: 'formula-summary',
   boxes: () => [[$('formula-error'), $('formula-input')],
                 [$('adduct-error'), $('adduct-select')]],
-  compute() {
+  compute(now) {
     const input = $('formula-input');
     const text = input.value.trim();
     if (!text) return { empty: true, errors: [] };
@@ -381,8 +458,9 @@ const formulaPanel = panel({
     return {
       errors: x.adductError
         ? [[$('adduct-error'), $('adduct-select'), x.adductError, adduct()]] : [],
+      summary: `${plain(r.hill)}: ${r.molarMassStated} g/mol`,
       render() {
-        showExact(x);
+        showExact(x, text, now);
         const mass = `${r.molarMassStated} g/mol`;
         $('formula-mass').textContent = mass;
         $('formula-mass').dataset.ascii = mass;
@@ -939,6 +1017,7 @@ const DEFAULTS = {
   v2: '250mL',
   ssigfigs: '',
   adduct: '',
+  pattern: '',
   resolution: '0',
   mz: '194.080376',
   ion: '',
@@ -993,6 +1072,7 @@ function fields() {
       .map((key) => [key, $(TEXT_FIELDS[key]).value])),
     ssigfigs: $('solution-sig-figs').checked ? '1' : '',
     adduct: adduct(),
+    pattern: $('pattern-fold').open ? '1' : '',
     resolution: $('resolution-select').value,
     mz: $('mz-input').value,
     ion: $('mass-adduct').value,
@@ -1027,6 +1107,7 @@ function restore(state, owner) {
   $('solution-mode').value = s.solve === 'dilute' ? 'dilute' : 'prepare';
   showSolutionMode();
   $('solution-sig-figs').checked = Boolean(s.ssigfigs);
+  $('pattern-fold').open = Boolean(s.pattern);
   // A choice the page does not offer falls back to the first.
   for (const [id, value] of [['adduct-select', s.adduct], ['resolution-select', s.resolution],
                              ['mass-adduct', s.ion], ['ppm-select', s.ppm]]) {
@@ -1077,7 +1158,10 @@ const EXAMPLES = {
     ['permanganate', 'MnO4^-'],
     ['sulfate', 'SO4^2-'],
     ['caffeine, its [M+H]+ ion', 'C8H10N4O2', '[M+H]+'],
-  ].map(([name, formula, ion = '']) => ({ name, formula, state: { formula, adduct: ion } })),
+  ].map(([name, formula, ion = '']) => ({
+    // The ion's example shows its pattern too.
+    name, formula, state: { formula, adduct: ion, ...(ion ? { pattern: '1' } : {}) },
+  })),
   composition: [
     { name: 'glucose', state: { shares: 'C=40.0 H=6.71 O=53.28', mass: '180.16', in: '%' } },
     { name: 'chloroquine',
@@ -1275,6 +1359,10 @@ for (const id of ['amounts-input', 'actual-input']) {
   $(id).addEventListener('input', () => { amountsOwner = null; });
 }
 $('solution-mode').addEventListener('input', showSolutionMode);
+// Opening the pattern's fold works it out; both are kept in the address.
+$('pattern-fold').addEventListener('toggle', () => {
+  if (stoich && !restoring) formulaPanel.run(true);
+});
 $('copy-link').addEventListener('click', () => copyText(location.href, $('copy-link')));
 addCopyButtons();
 watchScrolling();

@@ -68,6 +68,9 @@ test('exact masses of a molecule and of an ion, as stoich exact prints them', as
 test('the isotope pattern: its table as stoich isotopes prints it, a stick for each peak',
      async () => {
   const { context, page } = await fresh();
+  // Folded until asked for.
+  assert.ok(await page.locator('#pattern-chart').isHidden());
+  await page.getByText('The isotope pattern', { exact: true }).click();
   await show(page, 'C8H10N4O2');
   const printed = cut(stoichPrints('stoich isotopes C8H10N4O2'));
   printed[0] = [stoichPrints('stoich isotopes C8H10N4O2')[0]];
@@ -97,11 +100,49 @@ test('the isotope pattern: its table as stoich isotopes prints it, a stick for e
   assert.deepEqual(await patternShown(page), centroided);
   assert.equal(await page.locator('#pattern-chart line.stick').count(), 16);
   // Kept in the address.
-  assert.match(page.url(), /resolution=20000/);
+  assert.match(page.url(), /pattern=1&resolution=20000/);
   await page.reload();
   await page.waitForSelector('html[data-ready="true"]');
   assert.equal(await page.inputValue('#resolution-select'), '20000');
   assert.deepEqual(await patternShown(page), centroided);
+  await context.close();
+});
+
+test('insulin typed key by key: a short summary said once, its pattern worked out as typing pauses',
+     async () => {
+  const { context, page } = await fresh();
+  await page.getByText('The isotope pattern', { exact: true }).click();
+  await settled(page);
+  // What a screen reader hears: the panel's live regions, and each time
+  // one of them changes.
+  await page.evaluate(() => {
+    window.said = [];
+    for (const region of document.querySelectorAll('#formula-panel [aria-live]')) {
+      new MutationObserver(() => window.said.push(region.textContent))
+        .observe(region, { childList: true, subtree: true, characterData: true });
+    }
+    performance.clearMeasures('stoich-pattern');
+  });
+  await page.fill('#formula-input', '');
+  const insulin = 'C254H377N65O75S6';
+  await page.locator('#formula-input').pressSequentially(insulin);
+  await settled(page);
+  const [said, regions, drawn] = await page.evaluate(() => [window.said,
+    [...document.querySelectorAll('#formula-panel [aria-live]')].map((r) => r.textContent),
+    performance.getEntriesByName('stoich-pattern').length]);
+  assert.deepEqual(regions, [`${insulin}: 5733.550 ± 0.537 g/mol`]);
+  assert.deepEqual(said, [`${insulin}: 5733.550 ± 0.537 g/mol`], 'said once, when typing paused');
+  assert.ok(drawn >= 1 && drawn <= insulin.length / 2, `the pattern drawn ${drawn} times`);
+  assert.match(await page.locator('#pattern-table-title').getAttribute('data-ascii'),
+               new RegExp(`^${insulin}: 1408 isotopologues`));
+  // A pattern seen lately is shown at once, not after a pause.
+  await page.keyboard.press('Backspace');
+  await settled(page);
+  await page.keyboard.press('6');
+  const [stale, title] = await page.evaluate(() => [
+    document.getElementById('pattern-result').matches('.stale'),
+    document.getElementById('pattern-table-title').dataset.ascii]);
+  assert.ok(!stale && title.startsWith(`${insulin}: 1408 isotopologues`), title);
   await context.close();
 });
 

@@ -104,7 +104,7 @@ test('a copy button copies the plain ASCII form', async () => {
                '&equation=C3H8+%2B+O2+-%3E+CO2+%2B+H2O&amounts=C3H8%3D10g+O2%3D20g' +
                '&weights=standard&actual=&gas=&units=&sigfigs=&solve=prepare&solute=NaCl' +
                '&smass=&svolume=500mL&smolarity=0.200M&c1=12.0M&v1=&c2=0.500M&v2=250mL' +
-               '&ssigfigs=&adduct=&resolution=0&mz=194.080376&ion=&ppm=5' +
+               '&ssigfigs=&adduct=&pattern=&resolution=0&mz=194.080376&ion=&ppm=5' +
                '&elements=C0-60H0-120N0-10O0-20P0-4S0-4&peaks=');
   await context.close();
 });
