@@ -296,14 +296,21 @@ function drawPattern(svg, masses, relative, texts, label) {
     const key = Math.round(m);
     if (!tallest.has(key) || relative[tallest.get(key)] < relative[i]) tallest.set(key, i);
   });
+  // A label stands above every stick under it (a taller neighbour of its
+  // peak, within its width), clear of the other labels and within the plot.
+  const CHAR = 6.2;  // a digit's width at the labels' 10 px, generously
   const placed = [];
   for (const i of [...tallest.values()].sort((a, b) => relative[b] - relative[a])) {
     if (relative[i] < 1) break;
-    const at = x(masses[i]);
-    if (placed.some((p) => Math.abs(p - at) < 66)) continue;
-    placed.push(at);
-    make('text', { x: Math.min(Math.max(at, left + 30), width - 32), y: y(relative[i]) - 5,
-                   'text-anchor': 'middle', class: 'peak' }, texts[i]);
+    const half = (texts[i].length * CHAR) / 2;
+    const at = Math.min(Math.max(x(masses[i]), left + half), width - right - half);
+    if (placed.some((p) => Math.abs(p.at - at) < p.half + half + 4)) continue;
+    let under = relative[i];
+    masses.forEach((m, j) => {
+      if (Math.abs(x(m) - at) <= half + 2) under = Math.max(under, relative[j]);
+    });
+    placed.push({ at, half });
+    make('text', { x: at, y: y(under) - 5, 'text-anchor': 'middle', class: 'peak' }, texts[i]);
   }
 }
 

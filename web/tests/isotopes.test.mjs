@@ -146,6 +146,45 @@ test('insulin typed key by key: a short summary said once, its pattern worked ou
   await context.close();
 });
 
+// Where each peak label of the plot overlaps a stick or another label:
+// their boxes, in the drawing's units, as the browser lays them out.
+const overlaps = (page) => page.evaluate(() => {
+  const chart = document.getElementById('pattern-chart');
+  const labels = [...chart.querySelectorAll('text.peak')].map((t) => [t.textContent, t.getBBox()]);
+  const sticks = [...chart.querySelectorAll('line.stick')].map((l) =>
+    ['x1', 'y1', 'y2'].map((name) => Number(l.getAttribute(name))));
+  const found = [];
+  labels.forEach(([text, b], i) => {
+    const hit = sticks.find(([x, bottom, top]) => x >= b.x - 1 && x <= b.x + b.width + 1 &&
+                                                  top < b.y + b.height && bottom > b.y);
+    if (hit) found.push(`${text} over the stick at x ${hit[0].toFixed(1)}`);
+    labels.slice(i + 1).forEach(([other, c]) => {
+      if (b.x < c.x + c.width && c.x < b.x + b.width && b.y < c.y + c.height && c.y < b.y + b.height) {
+        found.push(`${text} over ${other}`);
+      }
+    });
+    if (b.x < 0 || b.x + b.width > 360) found.push(`${text} past the edge`);
+  });
+  return [labels.length, found];
+});
+
+test('peak labels stand clear of the sticks and of each other', async () => {
+  const { context, page } = await fresh();
+  await page.getByText('The isotope pattern', { exact: true }).click();
+  for (const [formula, resolution] of [['C254H377N65O75S6', '0'], ['C254H377N65O75S6', '20000'],
+                                       ['C8H10N4O2', '0'], ['Br2', '0'], ['C530H840N150O160S5', '5000']]) {
+    await page.selectOption('#resolution-select', resolution);
+    await show(page, formula);
+    const [count, found] = await overlaps(page);
+    assert.ok(count >= 1, `${formula}: a label at least`);
+    assert.deepEqual(found, [], `${formula} at ${resolution}`);
+    if (formula.startsWith('C254') && resolution === '0') {
+      await page.locator('#pattern-chart').screenshot({ path: shot('insulin-pattern.png') });
+    }
+  }
+  await context.close();
+});
+
 test('no pattern to show: said in a note, the rest of the answer standing', async () => {
   const { context, page } = await fresh();
   // Tin's ten isotopes among 40 atoms: too many isotopologues to work out
