@@ -66,17 +66,17 @@ function cells(row, values, header = false, formulaColumn = -1) {
 // stoich writes them: columns count characters, control characters show as ?.
 // Of a long text, a window around the fault.
 const WINDOW = 30;
-function caretBlock(text, position) {
+function caretBlock(text, position, window = WINDOW) {
   let before = [...text.slice(0, position)];
   let rest = [...text.slice(position)];
   let lead = '';
   let tail = '';
-  if (before.length > WINDOW) {
-    before = before.slice(-WINDOW);
+  if (before.length > window) {
+    before = before.slice(-window);
     lead = '…';
   }
-  if (rest.length > WINDOW) {
-    rest = rest.slice(0, WINDOW);
+  if (rest.length > window) {
+    rest = rest.slice(0, window);
     tail = '…';
   }
   const shown = (chars) => chars.map((c) => (c < ' ' || c === '\x7f' ? '?' : c)).join('');
@@ -105,6 +105,20 @@ function showError(box, input, failure, text, lead = '') {
   }
   if (input) input.setAttribute('aria-invalid', 'true');
   box.hidden = false;
+  const pre = box.querySelector('pre.caret');
+  if (pre) fitCaret(pre, text, failure.position);
+}
+
+// A narrow screen (a phone) shows fewer characters either side of the
+// fault, so that the mark and its caret stay in view, not past the edge of
+// a box that scrolls.
+function fitCaret(pre, text, position) {
+  if (pre.scrollWidth <= pre.clientWidth + 1 || !pre.clientWidth) return;
+  const char = pre.querySelector('mark').getBoundingClientRect().width || 8;
+  const columns = Math.floor(pre.clientWidth / char);
+  // Two of indent, an ellipsis each side, the marked character.
+  const window = Math.max(4, Math.floor((columns - 5) / 2));
+  pre.replaceWith(caretBlock(text, position, window));
 }
 
 // In plain words, what each kind of failure to balance means; the message

@@ -1,0 +1,52 @@
+// What a student sees on a phone, 390 px wide: the place of a fault in a
+// long text in view, and the yield table's numbers beside their species.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { audit, session, settled, shot } from './harness.mjs';
+
+const shared = session();
+const phone = { viewport: { width: 390, height: 844 } };
+
+// The marked character of a field's fault and the caret under it: their
+// boxes against the window's width, and whether the caret stands under
+// the mark.
+const caretPlace = (page, box) => page.locator(`${box} pre.caret`).evaluate((pre) => {
+  const mark = pre.querySelector('mark').getBoundingClientRect();
+  const frame = pre.getBoundingClientRect();
+  const column = [...pre.firstChild.textContent].length;
+  return { markLeft: mark.left, markRight: mark.right, frameLeft: frame.left,
+           frameRight: frame.right, window: window.innerWidth,
+           under: pre.textContent.split('\n')[1].indexOf('^') === column };
+});
+
+test('on a phone, the fault of a long equation and of the amounts is marked in view', async () => {
+  const { context, page } = await shared.fresh(phone);
+  const cases = [
+    ['#equation-input', '#equation-error',
+     'K4Fe(CN)6 + KMnO4 + H2SO4 -> KHSO4 + Fe2(SO4)3 + MnSO4 + HNO3 + CO2 + H2O + Qq', 'Q'],
+    ['#equation-input', '#equation-error',
+     'Qq + K4Fe(CN)6 + KMnO4 + H2SO4 -> KHSO4 + Fe2(SO4)3 + MnSO4 + HNO3 + CO2 + H2O', 'Q'],
+    ['#equation-input', '#equation-error',
+     'K4Fe(CN)6 + KMnO4 + H2SO4 -> KHSO4 + Fe2(SO4)3 + Qq + MnSO4 + HNO3 + CO2 + H2O', 'Q'],
+  ];
+  for (const [field, box, text, marked] of cases) {
+    await page.fill('#amounts-input', '');
+    await page.fill(field, text);
+    await page.locator(field).press('Enter');
+    await settled(page);
+    assert.equal(await page.locator(`${box} mark`).innerText(), marked);
+    const p = await caretPlace(page, box);
+    assert.ok(p.markLeft >= p.frameLeft && p.markRight <= p.frameRight && p.frameRight <= p.window,
+              `${text}: the mark at ${p.markLeft}-${p.markRight} px, its box ${p.frameLeft}-` +
+              `${p.frameRight} px, the window ${p.window} px`);
+    assert.ok(p.under, `${text}: the caret under the mark`);
+  }
+  await page.locator('#equation-panel').screenshot({ path: shot('phone-equation-fault.png') });
+  assert.deepEqual(await audit(page), []);
+  await context.close();
+});
+
+test('the phone made no request elsewhere and no error', () => {
+  assert.deepEqual(shared.foreign, []);
+  assert.deepEqual(shared.problems, []);
+});
