@@ -44,9 +44,21 @@ function notation(ascii) {
 const ASCII_FORMS = { '→': '->', '⇌': '<=>', '·': '.' };
 const plain = (text) => text.replace(/[→⇌·]/g, (c) => ASCII_FORMS[c]);
 
+// A coefficient and its species are one word: a line does not break
+// between them ("2 MnO4-" stays together).
+function keepCoefficients(nodes) {
+  for (const node of nodes) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      node.textContent = node.textContent.replace(/(^|[+>→⇌=] )(\d+(?:\/\d+)?) (?=\S)/g,
+                                                  '$1$2\u00a0');
+    }
+  }
+  return nodes;
+}
+
 // Puts `text` into `node` as chemists write it; copying takes the ASCII.
 function showNotation(node, text, after = '') {
-  node.replaceChildren(...notation(text), ...(after ? [after] : []));
+  node.replaceChildren(...keepCoefficients(notation(text)), ...(after ? [after] : []));
   node.dataset.ascii = plain(text + after);
 }
 
@@ -805,6 +817,8 @@ const equationPanel = panel({
           const role = y.rows.header.indexOf('role');
           [...table.tBodies[0].rows].forEach((tr, i) => {
             if (y.rows.rows[i][role] === 'limiting') tr.classList.add('limiting');
+            // Named in the cell too, for a phone, where each row is a card.
+            [...tr.cells].forEach((cell, j) => { if (j) cell.dataset.label = y.rows.header[j]; });
           });
           $('yield-note').textContent = yieldNote(y, y.rows.header);
           yieldBox.hidden = false;
