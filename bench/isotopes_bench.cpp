@@ -65,10 +65,9 @@ struct Molecule {
   const char* formula;
 };
 
-// Bovine insulin and a larger protein, the usual test cases of isotope
-// pattern calculators.
-// Then elements of many isotopes in numbers, where the subisotopologues
-// of one element are many.
+// Bovine insulin and two larger proteins (the last, 30 kDa, at the end), the usual test cases of
+// isotope pattern calculators. Then elements of many isotopes in numbers, where the
+// subisotopologues of one element are many.
 constexpr Molecule kMolecules[] = {
     {"insulin", "C254H377N65O75S6"},
     {"C520", "C520H817N139O147S8"},
@@ -78,6 +77,7 @@ constexpr Molecule kMolecules[] = {
     {"Sn20", "Sn20"},
     {"Xe61", "Xe61"},
     {"Sn40", "Sn40"},
+    {"30kDa", "C1300H2100N360O400S10"},
 };
 
 const stoich::Species& species_of(std::size_t m) {
@@ -189,7 +189,7 @@ void BM_IsoSpecTotalProb(benchmark::State& state) {
 
 // Molecule, and coverage as 1 - 1 / N.
 void Args(benchmark::internal::Benchmark* b) {
-  for (int m = 0; m < 2; ++m) {
+  for (int m : {0, 1, 8}) {
     for (int n : {100, 1000, 10000, 100000}) b->Args({m, n});
   }
 }

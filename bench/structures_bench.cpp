@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stoichiometry/formula.h>
+#include <stoichiometry/molfile.h>
 #include <stoichiometry/smiles.h>
 
 namespace {
@@ -47,7 +48,45 @@ void BM_ShortSmilesToFormula(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// An SD file of 10,000 records of caffeine, hydrogens implicit, as
+// databases hand them out: records read per second.
+std::string caffeine_sdf(int records) {
+  const char* const record =
+      "caffeine\n  bench\n\n"
+      " 14 15  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "  1  2  1  0\n  2  3  1  0\n  3  4  2  0\n  4  5  1  0\n  5  6  2  0\n  6  2  1  0\n"
+      "  6  7  1  0\n  7  8  2  0\n  7  9  1  0\n  9 10  1  0\n  9 11  1  0\n 11 12  2  0\n"
+      " 11 13  1  0\n 13  5  1  0\n 13 14  1  0\n"
+      "M  END\n> <ID>\nCAF\n\n$$$$\n";
+  std::string out;
+  for (int k = 0; k < records; ++k) out += record;
+  return out;
+}
+
+void BM_SdfRecords(benchmark::State& state) {
+  const std::string file = caffeine_sdf(10000);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(stoich::read_sdf(file, stoich::WeightTable::standard));
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ShortSmiles);
+BENCHMARK(BM_SdfRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortSmilesToFormula);

@@ -210,7 +210,7 @@ void add_exact(Registry& registry) {
       const ExactView v = view_of(stoich::report::exact(item, *setup));
       put_record_line(item, weights.get(), v.record(), out);
     };
-    return reading_items(std::move(command), reading, weights, sub.unicode, false);
+    return reading_items(std::move(command), reading, weights, sub.unicode, false, sub.args);
   };
 }
 
@@ -269,7 +269,7 @@ void add_isotopes(Registry& registry) {
       put_isotopes_json_line(weights.get(), isotopes_view(item, *options, weights->table()), item,
                              out);
     };
-    return reading_items(std::move(command), reading, weights, sub.unicode, false);
+    return reading_items(std::move(command), reading, weights, sub.unicode, false, sub.args);
   };
 }
 

@@ -185,7 +185,7 @@ void add_mass(Registry& registry) {
     command.json_line = [weights](const std::string& item, std::string& out) {
       put_json_line(*weights, item, out);
     };
-    return reading_items(std::move(command), reading, weights, sub.unicode, true);
+    return reading_items(std::move(command), reading, weights, sub.unicode, true, sub.args);
   };
 }
 

@@ -1,6 +1,8 @@
 #include "structures.h"
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,10 +10,12 @@
 #include <stoichiometry/error.h>
 #include <stoichiometry/formula.h>
 #include <stoichiometry/inchi.h>
+#include <stoichiometry/molfile.h>
 #include <stoichiometry/names.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/smiles.h>
 
+#include "driver.h"
 #include "render.h"
 
 namespace cli {
@@ -90,6 +94,15 @@ std::shared_ptr<const Reading> add_reading_options(OptionSet& options) {
       .flag("--inchi", reading->inchi,
             "read each item as an InChI (InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3) and weigh its formula")
       .excludes(smiles);
+  options
+      .flag("--sdf", reading->sdf,
+            "read each operand as a molfile or SD file (V2000 or V3000) and answer each of its "
+            "records, named by its title line")
+      .excludes(smiles);
+  options
+      .text("--id-field", reading->id_field,
+            "with --sdf, name each record by this data item (> <FIELD>) instead")
+      .type("FIELD");
   return reading;
 }
 
@@ -112,9 +125,75 @@ std::optional<Read> read_item(const Reading& reading, stoich::WeightTable table,
 
 }  // namespace
 
+namespace {
+
+// The records of the files named by `operands`, which become their ids, one
+// item each; a file that cannot be read is a usage error.
+std::shared_ptr<std::vector<stoich::MolRecord>> records_of(std::vector<std::string>& operands,
+                                                           const Reading& reading,
+                                                           stoich::WeightTable table) {
+  auto records = std::make_shared<std::vector<stoich::MolRecord>>();
+  std::vector<std::string> ids;
+  for (const std::string& path : operands) {
+    if (path == "-") throw UsageError("--sdf reads files: name them, not '-'");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("--sdf: cannot read \"" + path + "\"");
+    std::ostringstream text;
+    text << in.rdbuf();
+    for (stoich::MolRecord& r : stoich::read_sdf(text.str(), table, reading.id_field)) {
+      if (r.id.empty()) r.id = "record " + std::to_string(r.number);
+      ids.push_back(r.id);
+      records->push_back(std::move(r));
+    }
+  }
+  operands = std::move(ids);
+  return records;
+}
+
+// The formula of the next record, or its fault.
+std::string next_record(std::vector<stoich::MolRecord>& records, std::size_t& next) {
+  if (next >= records.size()) throw stoich::input_error(stoich::errc::syntax, "no record left");
+  const stoich::MolRecord& r = records[next++];
+  if (!r.species) {
+    throw stoich::input_error(stoich::errc::syntax, "record " + std::to_string(r.number) +
+                                                        ", line " + std::to_string(r.fault_line) +
+                                                        ": " + r.fault);
+  }
+  return stoich::hill_formula(*r.species);
+}
+
+}  // namespace
+
 Command reading_items(Command command, std::shared_ptr<const Reading> reading,
-                      std::shared_ptr<const WeightsChoice> weights, bool unicode,
-                      bool note_smiles) {
+                      std::shared_ptr<const WeightsChoice> weights, bool unicode, bool note_smiles,
+                      std::vector<std::string>& operands) {
+  if (reading->sdf) {
+    // Each item is the next record: the driver answers them in order, once each.
+    auto records = records_of(operands, *reading, weights->table());
+    auto next = std::make_shared<std::size_t>(0);
+    const auto formula_of = [records, next](const std::string&) {
+      return next_record(*records, *next);
+    };
+    command.json_line = nullptr;
+    command.text = [text = command.text, formula_of, unicode](const std::string& item,
+                                                              std::string& out) {
+      const std::string formula = formula_of(item);
+      std::string answer;
+      text(formula, answer);
+      name_item(answer, formula, item, unicode);
+      out += answer;
+    };
+    if (command.json) {
+      command.json = [json = command.json, formula_of](const std::string& item) {
+        Json object = Json::object();
+        object["read_as"] = "sdf";
+        Json answer = json(formula_of(item));
+        for (auto& [key, value] : answer.items()) object[key] = std::move(value);
+        return object;
+      };
+    }
+    return command;
+  }
   const auto read = [reading, weights](const std::string& item) {
     return read_item(*reading, weights->table(), item);
   };

@@ -6,6 +6,8 @@
 // whose formula is then weighed. The answer names what was read: "C2H6O
 // (CCO): ..." in the text, "read_as": "smiles" (or "inchi") in JSON.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "command.h"
 #include "options.h"
@@ -16,6 +18,8 @@ namespace cli {
 struct Reading {
   bool smiles = false;
   bool inchi = false;
+  bool sdf = false;      // each operand a molfile or SD file, each record an item
+  std::string id_field;  // the data item that names a record, for its title line
 };
 
 std::shared_ptr<const Reading> add_reading_options(OptionSet& options);
@@ -24,7 +28,8 @@ std::shared_ptr<const Reading> add_reading_options(OptionSet& options);
 // formula that reads otherwise as SMILES ("CCO", "CC(=O)O") gets a note
 // naming that reading ("note" in JSON).
 Command reading_items(Command command, std::shared_ptr<const Reading> reading,
-                      std::shared_ptr<const WeightsChoice> weights, bool unicode, bool note_smiles);
+                      std::shared_ptr<const WeightsChoice> weights, bool unicode, bool note_smiles,
+                      std::vector<std::string>& operands);
 
 }  // namespace cli
 

@@ -22,7 +22,7 @@ namespace {
 using detail::refuse;
 
 // What a unit measures.
-enum class Dimension { mass, moles, volume, molarity, temperature, pressure };
+enum class Dimension { mass, moles, volume, molarity, temperature, pressure, fraction };
 
 // A unit: the value in the base unit of its dimension (g, mol, L, mol/L, K,
 // Pa) is number x times / over, each step one rounding, skipped where it is 1.
@@ -58,6 +58,9 @@ constexpr UnitInfo kUnits[] = {
     {"M", Dimension::molarity, 1.0, 1.0},
     {"mM", Dimension::molarity, 1.0, 1e3},
     {"mol/L", Dimension::molarity, 1.0, 1.0},
+    {"%", Dimension::fraction, 1.0, 100.0},
+    {"ppm", Dimension::fraction, 1.0, 1e6},
+    {"ppb", Dimension::fraction, 1.0, 1e9},
     {"K", Dimension::temperature, 1.0, 1.0},
     {"C", Dimension::temperature, 1.0, 1.0},  // the offset is added apart
     {"Pa", Dimension::pressure, 1.0, 1.0},
@@ -80,6 +83,8 @@ const char* offered(Dimension d) {
       return "a molarity (M, mM, mol/L) or a temperature (K, C)";
     case Dimension::pressure:
       return "Pa, kPa, bar, atm, mmHg or torr";
+    case Dimension::fraction:
+      return "%, ppm or ppb";
   }
   return "g, mg, ug, kg, mol, mmol, umol, or L, mL, uL with '@'";
 }
@@ -123,8 +128,10 @@ class MeasureReader {
   Measure read(std::size_t begin) {
     Measure out;
     const Reading first =
-        reading(begin, {Dimension::mass, Dimension::moles, Dimension::volume, Dimension::molarity},
-                false, Dimension::mass);
+        reading(begin,
+                {Dimension::mass, Dimension::moles, Dimension::volume, Dimension::molarity,
+                 Dimension::temperature, Dimension::pressure, Dimension::fraction},
+                true, Dimension::mass);
     out.value = first.value;
     out.unit_text = std::string(first.unit->name);
     out.sig_figs = first.sig_figs;
@@ -145,6 +152,24 @@ class MeasureReader {
         out.quantity = Quantity::molarity;
         check_molarity(first);
         break;
+      case Dimension::temperature:
+      case Dimension::pressure:
+      case Dimension::fraction: {
+        const Dimension d = first.unit->dimension;
+        out.quantity = d == Dimension::temperature ? Quantity::temperature
+                       : d == Dimension::pressure  ? Quantity::pressure
+                                                   : Quantity::fraction;
+        if (out.quantity == Quantity::pressure && !(first.value > 0.0)) {
+          out_of_range(first.number_at, "a pressure of 0");
+        }
+        if (first.end != s_.size()) {
+          fail(first.end, "an unexpected " + text::shown(s_[first.end]) + " after the " +
+                              (d == Dimension::temperature ? "temperature"
+                               : d == Dimension::pressure  ? "pressure"
+                                                           : "mass fraction"));
+        }
+      }
+        return out;
       default:
         out.quantity = Quantity::volume;
         break;
@@ -365,6 +390,7 @@ std::optional<UnitScale> unit_scale(std::string_view name) {
       return out;
     case Dimension::temperature:
     case Dimension::pressure:
+    case Dimension::fraction:
       break;
   }
   return std::nullopt;
@@ -429,6 +455,14 @@ Amount amount_of(std::string_view item, WeightTable weights, const detail::Place
     fail(number,
          "a molarity alone is no amount: write the volume, '@' and the molarity, as "
          "25.0mL@0.100M");
+  }
+  if (m.quantity == Quantity::fraction) {
+    fail(number, "a mass fraction alone is no amount: write a mass, moles, or a volume with '@'");
+  }
+  if (m.quantity == Quantity::temperature || m.quantity == Quantity::pressure) {
+    fail(number, std::string("a ") +
+                     (m.quantity == Quantity::temperature ? "temperature" : "pressure") +
+                     " alone is no amount: write a mass, moles, or a volume with '@'");
   }
   if (m.quantity == Quantity::volume) {
     fail(item.size(),

@@ -180,8 +180,8 @@ class Marginal {
   // least the bound is met, and few others; no recursion, a level an
   // isotope.
   void generate(double log_bound) {
-    std::vector<std::uint64_t> counts;
-    std::vector<double> logs;
+    // Each new configuration's log probability and mass.
+    std::vector<std::pair<double, double>> fresh;
     const double given_down_to =
         prob_.empty() ? std::numeric_limits<double>::infinity() : generated_;
     cut_ = false;
@@ -281,8 +281,10 @@ class Marginal {
         x[k_ - 1] = l.atoms - v;
         // Those of at least the last walk's bound are given already.
         if (log_prob < given_down_to) {
-          counts.insert(counts.end(), x.begin(), x.end());
-          logs.push_back(log_prob);
+          double mass = 0.0;
+          for (std::size_t t = 0; t < k_; ++t)
+            mass = mass + static_cast<double>(x[t]) * mass_of_[t];
+          fresh.emplace_back(log_prob, mass);
         }
         continue;
       }
@@ -291,28 +293,17 @@ class Marginal {
       ++i;
       enter(i, left);
     }
-    // Most probable first; ties by the counts, so that the order is the same
-    // on every run.
-    std::vector<std::size_t> order(logs.size());
-    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (logs[a] != logs[b]) return logs[a] > logs[b];
-      return std::lexicographical_compare(
-          counts.begin() + static_cast<std::ptrdiff_t>(a * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>((a + 1) * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>(b * k_),
-          counts.begin() + static_cast<std::ptrdiff_t>((b + 1) * k_));
+    // Most probable first; ties the lighter first, so that the order is
+    // the same on every run.
+    std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
+      return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
     // Every new one is less probable than every one given: they follow.
-    budget_.hold(per_configuration_ * static_cast<double>(order.size()));
-    prob_.reserve(prob_.size() + order.size());
-    mass_.reserve(mass_.size() + order.size());
-    for (const std::size_t j : order) {
-      double mass = 0.0;
-      for (std::size_t t = 0; t < k_; ++t) {
-        mass = mass + static_cast<double>(counts[j * k_ + t]) * mass_of_[t];
-      }
-      prob_.push_back(std::exp(logs[j]));
+    budget_.hold(per_configuration_ * static_cast<double>(fresh.size()));
+    prob_.reserve(prob_.size() + fresh.size());
+    mass_.reserve(mass_.size() + fresh.size());
+    for (const auto& [log_prob, mass] : fresh) {
+      prob_.push_back(std::exp(log_prob));
       mass_.push_back(mass);
     }
     generated_ = log_bound;
@@ -454,9 +445,19 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
 Peak* take_most_probable(Peak* first, Peak* last, double need) {
   Peak* lo = first;
   Peak* hi = last;
+  // The median of three at places drawn at random (a fixed sequence): the
+  // peaks often come in order of probability, where fixed places part them
+  // badly, round after round. The set taken does not depend on the draws.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto draw = [&state](std::ptrdiff_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::ptrdiff_t>(state % static_cast<std::uint64_t>(n));
+  };
   while (lo < hi && need > 0.0) {
-    // The median of three as the pivot.
-    double a = lo->probability, b = lo[(hi - lo) / 2].probability, c = (hi - 1)->probability;
+    const std::ptrdiff_t n = hi - lo;
+    double a = lo[draw(n)].probability, b = lo[draw(n)].probability, c = lo[draw(n)].probability;
     if (a > b) std::swap(a, b);
     if (b > c) std::swap(b, c);
     if (a > b) std::swap(a, b);
@@ -562,19 +563,84 @@ void sort_by_mass(std::vector<Peak>& peaks) {
     Peak* const out = peaks.data() + parts[b];
     if (size < 32) {
       std::copy(parted.data() + parts[b], parted.data() + parts[b + 1], out);
-    } else {
-      spread_by_mass(parted.data() + parts[b], size, out, size, sub_bin, sub_start);
+      insertion_sort(out, out + size, lighter);
+      continue;
     }
-    insertion_sort(out, out + size, lighter);
+    spread_by_mass(parted.data() + parts[b], size, out, size, sub_bin, sub_start);
+    // Each bin on its own: where masses crowd (an element of many isotopes
+    // in numbers makes many nearly equal), a bin can hold thousands, which
+    // insertion would take in quadratic time.
+    for (std::size_t i = 0; i + 1 < sub_start.size(); ++i) {
+      Peak* const first = out + sub_start[i];
+      Peak* const last = out + sub_start[i + 1];
+      if (last - first > 32) {
+        std::sort(first, last, lighter);
+      } else {
+        insertion_sort(first, last, lighter);
+      }
+    }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A quick bound on the isotopologues and the bytes, from above for any
+// coverage short of the far tails: each minor isotope's count within six
+// standard deviations of its mean, at most the ways to share the atoms.
+// Where it is far within the limits, the estimate's histograms (a
+// millisecond) need not be made.
+std::pair<double, double> quick_bound(const std::vector<detail::AtomGroup>& groups) {
+  double all = 1.0, bytes = 0.0;
+  for (const detail::AtomGroup& g : groups) {
+    const std::size_t k = g.isotopes.size();
+    if (g.mass_number != 0 || k < 2) continue;
+    const double n = static_cast<double>(g.count);
+    double sum = 0.0, top = 0.0;
+    for (const Isotope& i : g.isotopes) {
+      sum += i.abundance;
+      top = std::max(top, i.abundance);
+    }
+    double box = 1.0, ways = 1.0;
+    bool major_skipped = false;
+    for (std::size_t j = 0; j < k; ++j) {
+      const double a = g.isotopes[j].abundance;
+      ways *= (n + static_cast<double>(j + 1)) / static_cast<double>(j + 1);
+      if (a == top && !major_skipped) {
+        major_skipped = true;
+        continue;
+      }
+      const double p = a / sum;
+      const double spread = 6.0 * std::sqrt(n * p * (1.0 - p)) + 1.0;
+      box *= std::min(n, n * p + spread) - std::max(0.0, n * p - spread) + 1.0;
+    }
+    // ways above ran over k factors, one too many: C(n + k - 1, k - 1).
+    ways /= (n + static_cast<double>(k)) / static_cast<double>(k);
+    const double e = std::min(box, ways);
+    all *= e;
+    bytes += e * (k == 2 ? 16.0 : 32.0);
+  }
+  return {all, bytes + all * kBytesPerPeak};
 }
 
 }  // namespace
 
 std::vector<Peak> fine_structure(const Species& species, double coverage,
                                  const PatternLimits& limits) {
-  // What would go beyond the limits is refused before the work.
-  const PatternEstimate estimate = estimate_fine_structure(species, coverage);
+  if (!(coverage > 0.0 && coverage <= 1.0)) {
+    refuse(errc::bad_value, "a coverage above 0 and at most 1");
+  }
+  const std::vector<detail::AtomGroup> groups = detail::atom_groups(species);
+  // What would go beyond the limits is refused before the work; what is far
+  // within them by the quick bound needs no estimate.
+  const std::pair<double, double> quick = quick_bound(groups);
+  PatternEstimate estimate;
+  estimate.isotopologues = 0.0;
+  if (coverage >= 1.0 || quick.first > static_cast<double>(limits.max_peaks) / 4.0 ||
+      quick.second > static_cast<double>(limits.max_memory) / 4.0) {
+    estimate = estimate_fine_structure(species, coverage);
+  }
   if (estimate.isotopologues > static_cast<double>(limits.max_peaks)) {
     refuse(errc::overflow, "the fine structure would hold about " + about(estimate.isotopologues) +
                                " isotopologues, more than the limit of " +
@@ -588,7 +654,6 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
                                ": ask for a lower coverage or a higher limit");
   }
   Budget budget(limits);
-  const std::vector<detail::AtomGroup> groups = detail::atom_groups(species);
   // Labels and elements of one isotope add a mass of their own alone.
   double offset = 0.0;
   std::deque<Marginal> ms;
@@ -665,6 +730,9 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
       low *= std::pow(10.0, -decades);
     }
   }
+  // The marginals are done with: their memory goes before the sorting's.
+  levels.clear();
+  ms.clear();
   if (species.charge != 0) {
     const double me = static_cast<double>(species.charge) * kElectronMassU;
     const double z = std::fabs(static_cast<double>(species.charge));

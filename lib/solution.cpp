@@ -81,4 +81,23 @@ Dilution solve_dilution(std::optional<double> c1, std::optional<double> v1,
   return d;
 }
 
+Concentration from_mass_fraction(double w, double solute, double solvent,
+                                 std::optional<double> density) {
+  if (!(w > 0.0 && w < 1.0)) {
+    detail::refuse(errc::bad_value, "a mass fraction must lie above 0 and below 100 %");
+  }
+  check_positive(solute, "a molar mass of 0");
+  check_positive(solvent, "a molar mass of 0");
+  if (density) check_positive(*density, "a density of 0");
+  Concentration c;
+  c.mass_fraction = w;
+  // Per gram of solution: w g of solute, 1 - w g of solvent.
+  const double solute_moles = w / solute;
+  const double solvent_moles = (1.0 - w) / solvent;
+  c.molality = solute_moles / (1.0 - w) * 1000.0;
+  c.mole_fraction = solute_moles / (solute_moles + solvent_moles);
+  if (density) c.molarity = w * *density / solute;
+  return c;
+}
+
 }  // namespace stoich

@@ -48,6 +48,14 @@ Given given_at(const Word& w) {
     if (!e.offset()) throw;
     throw input_error(e.code(), e.reason(), {place_in(w, *e.offset()), e.names(), {}});
   }
+  if (g.measure.quantity == Quantity::temperature || g.measure.quantity == Quantity::pressure ||
+      g.measure.quantity == Quantity::fraction) {
+    refuse(errc::syntax,
+           "a temperature, a pressure or a mass fraction: a solution takes a mass, moles, a volume "
+           "and "
+           "a molarity, or a mass fraction alone after the species",
+           g.offset);
+  }
   if (g.measure.quantity == Quantity::solution || g.measure.quantity == Quantity::gas) {
     refuse(errc::syntax,
            "a volume with '@': write the volume and the molarity apart, as 500mL 0.200M",

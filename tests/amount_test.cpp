@@ -191,6 +191,14 @@ TEST(ReadMeasure, ReadsQuantitiesAlone) {
   EXPECT_EQ(stoich::read_measure("500mL").quantity, stoich::Quantity::volume);
   EXPECT_EQ(stoich::read_measure("500mL").value, 0.5);
   EXPECT_EQ(stoich::read_measure("5.844g").sig_figs, 4);
+  // A temperature or a pressure alone, as stoich gas takes them.
+  EXPECT_EQ(stoich::read_measure("-10.0C").value, -10.0 + 273.15);
+  EXPECT_EQ(stoich::read_measure("-10.0C").quantity, stoich::Quantity::temperature);
+  EXPECT_EQ(stoich::read_measure("750torr").value, 750 * 101325.0 / 760);
+  EXPECT_EQ(stoich::read_measure("1atm").quantity, stoich::Quantity::pressure);
+  EXPECT_THROW(stoich::read_measure("0atm"), stoich::input_error);
+  EXPECT_THROW(stoich::read_measure("-1g"), stoich::input_error);
+  EXPECT_THROW(stoich::read_amount("O2=300K"), stoich::input_error);
   // Offsets count from the start of the text, where the quantity begins at
   // `begin`.
   try {

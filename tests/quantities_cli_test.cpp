@@ -1,5 +1,6 @@
 // The quantity problems of a general chemistry course as processes: combustion
-// analysis, hydrates and conversions, with their working, byte for byte.
+// analysis, hydrates, conversions and gases, with their working, byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include "run_stoich.h"
@@ -191,5 +192,104 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: a solution: stoich solution answers for it; write a mass, moles, "
              "particles or a gas volume\n",
              1}));
+
+// pV = nRT with each of the four unknown, a mass of a named gas, a density
+// from a formula and a molar mass from a density.
+INSTANTIATE_TEST_SUITE_P(
+    Gas, CommandLine,
+    ::testing::Values(
+        Case{"Moles",
+             {"gas", "1.00atm", "22.4L", "273K"},
+             "",
+             "pressure: 101 kPa (1.00 atm)\nvolume: 22.4 L\nmoles: 1.00 mol\ntemperature: 273 K\n",
+             "",
+             0},
+        Case{"VolumeOfAMassWithTheFormulaUsed",
+             {"gas", "--steps", "O2", "8.00g", "25.0C", "1.00 atm"},
+             "",
+             "V = nRT / p, R = 8.31446261815324 J/(mol K)\n"
+             "pressure: 101 kPa (1.00 atm)\n"
+             "volume: 6.12 L\n"
+             "moles: 0.250 mol\n"
+             "mass: 8.00 g\n"
+             "temperature: 298 K\n",
+             "",
+             0},
+        Case{"Pressure",
+             {"gas", "2.00mol", "49.2L", "300.K"},
+             "",
+             "pressure: 101 kPa (1.00 atm)\nvolume: 49.2 L\nmoles: 2.00 mol\ntemperature: 300. K\n",
+             "",
+             0},
+        Case{"Temperature",
+             {"gas", "1.00atm", "21.6L", "1.00mol"},
+             "",
+             "pressure: 101 kPa (1.00 atm)\nvolume: 21.6 L\nmoles: 1.00 mol\ntemperature: 263 K\n",
+             "",
+             0},
+        Case{"Density",
+             {"gas", "CO2", "273.15K", "1.000atm"},
+             "",
+             "density: 1.963 g/L\nmolar mass: 44.01 g/mol\n",
+             "",
+             0},
+        Case{"MolarMassFromADensity",
+             {"gas", "--density", "1.96g/L", "273.15K", "1.000atm"},
+             "",
+             "density: 1.96 g/L\nmolar mass: 43.9 g/mol\n",
+             "",
+             0},
+        Case{"OnlyTwoGiven",
+             {"gas", "1.00atm", "22.4L"},
+             "",
+             "",
+             "stoich: error: at position 14: write three of a pressure, a volume, an amount "
+             "(moles, or a mass and "
+             "the gas's formula) and a temperature, as 1.00atm 22.4L 273K, or a formula with a "
+             "temperature and "
+             "a pressure for its density\n"
+             "  1.00atm 22.4L\n"
+             "               ^\n",
+             1},
+        Case{"ADensityWithoutItsUnit",
+             {"gas", "--density", "1.96", "273K", "1atm"},
+             "",
+             "",
+             "stoich: error: --density 1.96: write grams per litre, as 1.96g/L\n"
+             "Run 'stoich gas --help' for more.\n",
+             2}));
+
+// A stock by its mass percent: 37.0 % HCl at 1.19 g/mL is 12.1 M; the other
+// concentrations in water.
+INSTANTIATE_TEST_SUITE_P(
+    Concentrations, CommandLine,
+    ::testing::Values(Case{"StockFromPercentAndDensity",
+                           {"solution", "--density", "1.19g/mL", "HCl", "37.0%"},
+                           "",
+                           "HCl: 36.458 g/mol\n"
+                           "mass percent: 37.0 %\n"
+                           "ppm: 3.70e5\n"
+                           "molality: 16.1 mol/kg\n"
+                           "mole fraction: 0.225\n"
+                           "molarity: 12.1 M\n",
+                           "",
+                           0},
+                      Case{"PartsPerMillion",
+                           {"solution", "NaCl", "15 ppm"},
+                           "",
+                           "NaCl: 58.440 g/mol\n"
+                           "mass percent: 0.0015 %\n"
+                           "ppm: 15\n"
+                           "molality: 0.00026 mol/kg\n"
+                           "mole fraction: 4.6e-6\n",
+                           "",
+                           0},
+                      Case{"ADensityWithoutAVolume",
+                           {"solution", "--density", "1.19", "HCl", "37.0%"},
+                           "",
+                           "",
+                           "stoich: error: --density 1.19: write grams per volume, as 1.19g/mL\n"
+                           "Run 'stoich solution --help' for more.\n",
+                           2}));
 
 }  // namespace

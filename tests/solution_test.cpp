@@ -61,4 +61,16 @@ TEST(SolveSolution, RefusesWhatNoSolutionHas) {
   EXPECT_THROW(stoich::solve_dilution(1.0, nullopt, nullopt, 1.0), std::invalid_argument);
 }
 
+TEST(FromMassFraction, GivesTheOtherConcentrations) {
+  // 37.0 % HCl (36.458 g/mol) in water (18.015 g/mol) at 1190 g/L.
+  const stoich::Concentration c = stoich::from_mass_fraction(0.370, 36.458, 18.015, 1190.0);
+  EXPECT_EQ(*c.molarity, 0.370 * 1190.0 / 36.458);
+  EXPECT_EQ(c.molality, 0.370 / 36.458 / (1.0 - 0.370) * 1000.0);
+  EXPECT_EQ(c.mole_fraction, (0.370 / 36.458) / (0.370 / 36.458 + 0.630 / 18.015));
+  EXPECT_FALSE(stoich::from_mass_fraction(0.5, 1.0, 1.0).molarity);
+  EXPECT_THROW(stoich::from_mass_fraction(1.0, 36.458, 18.015), stoich::input_error);
+  EXPECT_THROW(stoich::from_mass_fraction(0.0, 36.458, 18.015), stoich::input_error);
+  EXPECT_THROW(stoich::from_mass_fraction(0.5, 36.458, 18.015, 0.0), stoich::input_error);
+}
+
 }  // namespace

@@ -120,6 +120,37 @@ INSTANTIATE_TEST_SUITE_P(
              "{\"symbol\":\"O\",\"count\":1,\"mass\":15.999,\"percent\":57.11888611210283}]}\n",
              "",
              0},
+        Case{"SdfRecordsByTitleWithTheBadOneReportedAndTheRestRead",
+             {"mass", "--sdf", STRUCTURES_SDF},
+             "",
+             "C2H6O (ethanol): 46.069 g/mol\n"
+             "  C  2  24.022 g/mol  52.14 %\n"
+             "  H  6   6.048 g/mol  13.13 %\n"
+             "  O  1  15.999 g/mol  34.73 %\n"
+             "\n"
+             "H4N^+ (ammonium): 18.038 g/mol\n"
+             "  H  4   4.032 g/mol  22.35 %\n"
+             "  N  1  14.007 g/mol  77.65 %\n",
+             "stoich: error: record 2, line 19: an atom \"A\", which is no element (a query or an "
+             "alias has no "
+             "formula)\n",
+             1},
+        Case{"SdfRecordsByAnIdFieldOnExact",
+             {"exact", "--sdf", "--id-field", "ID", STRUCTURES_SDF},
+             "",
+             "C2H6O (ETOH)\n"
+             "  monoisotopic mass  46.041865 u\n"
+             "  nominal mass       46 u\n"
+             "  most abundant      46.041865 u (97.47 %)\n"
+             "\n"
+             "H4N^+ (NH4)\n"
+             "  monoisotopic m/z   18.033826\n"
+             "  nominal mass       18 u\n"
+             "  most abundant m/z  18.033826 (99.57 %)\n",
+             "stoich: error: record 2, line 19: an atom \"A\", which is no element (a query or an "
+             "alias has no "
+             "formula)\n",
+             1},
         Case{"AFormulaThatSmilesReadsOtherwiseIsNoted",
              {"mass", "CCO"},
              "",

@@ -29,7 +29,8 @@ NITRO = ("the file's structure and InChI write the nitro group as N(=O)OH, one H
          "formula; RDKit refuses the SMILES Open Babel writes from it (a neutral N of four bonds)")
 KNOWN = {(stem, what): NITRO
          for stem in ("nitromethane", "nitroethane", "nitrobenzene", "2-chloro-4-nitroaniline")
-         for what in ("InChI vs file", "SMILES vs file")}
+         for what in ("InChI vs file", "SMILES vs file", "SDF V2000 vs file", "SDF V3000 vs file",
+                      "SDF of SMILES vs file")}
 
 
 def counts_of(formula):
@@ -97,6 +98,29 @@ def main():
         rdkit.append(counts_of(rdMolDescriptors.CalcMolFormula(mol)) if mol is not None else None)
     by_inchi = stoich_formulas(stoich, "--inchi", inchis)
     by_smiles = stoich_formulas(stoich, "--smiles", [s or "?" for s in smiles])
+    # SD files Open Babel writes: from the CML (V2000 and V3000, hydrogens as
+    # atoms) and from the SMILES (V2000, hydrogens implicit: the valence model).
+    import tempfile
+    by_sdf = {}
+    with tempfile.TemporaryDirectory() as scratch:
+        smi = pathlib.Path(scratch, "all.smi")
+        smi.write_text("".join((s or "*") + "\n" for s in smiles), encoding="utf-8")
+        jobs = {"SDF V2000 vs file": ["-icml", *map(str, files), "-osdf"],
+                "SDF V3000 vs file": ["-icml", *map(str, files), "-osdf", "-x3"],
+                "SDF of SMILES vs file": ["-ismi", str(smi), "-osdf"]}
+        for what, args in jobs.items():
+            out = pathlib.Path(scratch, "out.sdf")
+            subprocess.run(["obabel", *args, "-O", str(out)], capture_output=True, check=False)
+            done = subprocess.run([stoich, "mass", "--json", "--sdf", str(out)], capture_output=True,
+                                  text=True, check=False)
+            got = []
+            for line in done.stdout.splitlines():
+                record = json.loads(line)
+                got.append(counts_of(record["formula"]) if "formula" in record else record["error"]["message"])
+            if len(got) != len(files):
+                print(f"structures_oracle: {what}: {len(got)} records for {len(files)} molecules")
+                return 1
+            by_sdf[what] = got
     failures = 0
     figures = {}
     def tally(what, ours, theirs, name, detail, counted=True):
@@ -113,6 +137,8 @@ def main():
         name = f.stem
         tally("InChI vs file", by_inchi[k], expected[k], name, "file")
         tally("SMILES vs file", by_smiles[k], expected[k], name, "file")
+        for what, got in by_sdf.items():
+            tally(what, got[k], expected[k], name, "file")
         if rdkit[k] is not None:
             tally("SMILES vs RDKit", by_smiles[k], rdkit[k], name, "RDKit")
         # RDKit's own agreement with the file, for the figures only.

@@ -13,6 +13,7 @@
 
 #include <stoichiometry/amount.h>
 #include <stoichiometry/notation.h>
+#include <stoichiometry/record.h>
 
 #include "page.h"
 
@@ -93,6 +94,62 @@ val safely(Call call) noexcept {
   }
 }
 
+// An answer's record (record.h) as a JavaScript object, the values as
+// stoich's JSON has them (numbers as numbers, null, booleans), its keys in
+// order, lists as arrays: every answer hands it over as `record`.
+val object_of(const stoich::report::Record& record) {
+  using stoich::report::Kind;
+  using Mark = stoich::report::Record::Mark;
+  val top = val::object();
+  // The open objects and arrays, the outer one first: as deep as the
+  // answer's own shape.
+  std::vector<val> open{top};
+  std::vector<bool> is_list{false};
+  for (const stoich::report::Record::Entry& e : record.entries()) {
+    if (e.mark == Mark::close) {
+      open.pop_back();
+      is_list.pop_back();
+      continue;
+    }
+    val value = val::null();
+    if (e.mark == Mark::list) {
+      value = val::array();
+    } else if (e.mark == Mark::record) {
+      value = val::object();
+    } else {
+      switch (e.cell.kind()) {
+        case Kind::null:
+          break;
+        case Kind::boolean:
+          value = val(e.cell.boolean());
+          break;
+        case Kind::integer:
+          value = val(static_cast<double>(e.cell.integer()));
+          break;
+        case Kind::count:
+          value = val(static_cast<double>(e.cell.count()));
+          break;
+        case Kind::number:
+          value = val(e.cell.number());
+          break;
+        case Kind::text:
+          value = val(std::string(e.cell.string()));
+          break;
+      }
+    }
+    if (is_list.back()) {
+      open.back().call<void>("push", value);
+    } else {
+      open.back().set(std::string(e.key), value);
+    }
+    if (e.mark != Mark::cell) {
+      open.push_back(value);
+      is_list.push_back(e.mark == Mark::list);
+    }
+  }
+  return top;
+}
+
 val ok() {
   val out = val::object();
   out.set("ok", true);
@@ -125,6 +182,7 @@ val formula(const std::string& text, stoich::WeightTable weights) {
     shares.call<void>("push", elements.at(r, percent).number());
   }
   out.set("shares", shares);
+  out.set("record", object_of(v.record()));
   return out;
 }
 
@@ -142,6 +200,7 @@ val composition(const std::string& shares, const std::string& molar_mass,
   out.set("steps", table(v.steps));
   out.set("candidates", table(v.candidates));
   if (r.molar_mass_failure) out.set("molecularError", failure(*r.molar_mass_failure, molar_mass));
+  out.set("record", object_of(v.record()));
   return out;
 }
 
@@ -169,6 +228,7 @@ val equation_of(const std::string& equation, const std::string& amounts,
   out.set("equation", v.equation.text());
   out.set("species", table(v.species));
   out.set("yield", val::null());
+  out.set("record", object_of(v.record()));
   if (r.yield && r.yield->failure) {
     const page::Failure& f = *r.yield->failure;
     out.set("yieldError", failure(f, field_text(f, equation, amounts, options)));
@@ -186,6 +246,7 @@ val equation_of(const std::string& equation, const std::string& amounts,
     shown.set("percentYield", y.percent_yield ? val(y.percent_yield->text()) : val::null());
     shown.set("actual", y.percent_yield ? val(y.actual_formula) : val::null());
     shown.set("sigFigs", y.sig_figs);
+    shown.set("record", object_of(y.record()));
     out.set("yield", shown);
   }
   return out;
@@ -244,6 +305,7 @@ val solution_of(const std::string& item, bool dilute, stoich::WeightTable weight
     put("volume", v.litres);
     put("molarity", v.molarity);
   }
+  out.set("record", object_of(v.record()));
   return out;
 }
 
@@ -271,6 +333,7 @@ val exact(const std::string& formula, const std::string& adduct, stoich::WeightT
   out.set("nominal", v.nominal.text());
   out.set("mostAbundant", v.most_abundant.text());
   out.set("mostAbundantPercent", v.most_abundant_share.text());
+  out.set("record", object_of(v.record()));
   return out;
 }
 
@@ -303,6 +366,7 @@ val isotopes(const std::string& formula, const std::string& adduct, double cover
   }
   out.set("masses", masses);
   out.set("relative", relative);
+  out.set("record", object_of(v.record()));
   return out;
 }
 
@@ -328,6 +392,7 @@ val formulas(const std::string& mz, const std::string& elements, const std::stri
   out.set("massHigh", v.mass_high.text());
   out.set("candidates", table(v.candidates));
   out.set("notes", strings(v.notes));
+  out.set("record", object_of(v.record()));
   return out;
 }
 

@@ -188,6 +188,12 @@ std::string quantity_of(const std::string& text) noexcept {
         return "solution";
       case stoich::Quantity::gas:
         return "gas";
+      case stoich::Quantity::temperature:
+        return "temperature";
+      case stoich::Quantity::pressure:
+        return "pressure";
+      case stoich::Quantity::fraction:
+        return "fraction";
     }
   } catch (...) {
     // A fault of the text, or of memory: solution() says which, and where.

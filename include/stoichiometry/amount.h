@@ -79,7 +79,20 @@ double gas_litres(double moles, const GasState& state);
 
 // A quantity without a species, as `stoich solution` takes them: any of the
 // amounts above, or a molarity alone ("0.200M"), or a volume alone ("500mL").
-enum class Quantity { mass, moles, volume, molarity, solution, gas };
+// A temperature ("298K", "25C", "-10C") or a pressure ("1.00atm") alone too,
+// as stoich gas takes them; value in K or Pa.
+// A mass fraction alone ("37.0%", "15ppm", "3ppb"), value as a fraction of 1.
+enum class Quantity {
+  mass,
+  moles,
+  volume,
+  molarity,
+  solution,
+  gas,
+  temperature,
+  pressure,
+  fraction
+};
 
 struct Measure {
   Quantity quantity = Quantity::mass;

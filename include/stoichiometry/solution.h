@@ -36,6 +36,22 @@ struct Dilution {
 Dilution solve_dilution(std::optional<double> stock_molarity, std::optional<double> stock_litres,
                         std::optional<double> final_molarity, std::optional<double> final_litres);
 
+// A solution by its solute's mass fraction w (37.0 % is 0.370), in a
+// solvent of molar mass `solvent` (water's by default is the caller's):
+// molality = (w / M) / (1 - w) per kg of solvent, mole fraction = (w / M) /
+// (w / M + (1 - w) / M_solvent), and with the solution's density (g/L) the
+// molarity = w d / M. Refuses (errc::bad_value) a fraction not above 0 and
+// below 1, and a density or a molar mass that is not positive.
+struct Concentration {
+  double mass_fraction = 0.0;
+  double molality = 0.0;           // mol/kg of solvent
+  double mole_fraction = 0.0;      // of the solute
+  std::optional<double> molarity;  // mol/L, with a density
+};
+Concentration from_mass_fraction(double fraction, double solute_molar_mass,
+                                 double solvent_molar_mass,
+                                 std::optional<double> grams_per_litre = std::nullopt);
+
 }  // namespace stoich
 
 #endif  // STOICHIOMETRY_SOLUTION_H

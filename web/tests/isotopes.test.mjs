@@ -172,7 +172,8 @@ test('peak labels stand clear of the sticks and of each other', async () => {
   const { context, page } = await fresh();
   await page.getByText('The isotope pattern', { exact: true }).click();
   for (const [formula, resolution] of [['C254H377N65O75S6', '0'], ['C254H377N65O75S6', '20000'],
-                                       ['C8H10N4O2', '0'], ['Br2', '0'], ['C530H840N150O160S5', '5000']]) {
+                                       ['C8H10N4O2', '0'], ['C6H5Br', '0'], ['SnCl4', '0'], ['Br2', '0'],
+                                       ['C530H840N150O160S5', '5000']]) {
     await page.selectOption('#resolution-select', resolution);
     await show(page, formula);
     const [count, found] = await overlaps(page);
