@@ -125,8 +125,10 @@ function showError(box, input, failure, text, lead = '') {
 // fault, so that the mark and its caret stay in view, not past the edge of
 // a box that scrolls.
 function fitCaret(pre, text, position) {
-  if (pre.scrollWidth <= pre.clientWidth + 1 || !pre.clientWidth) return;
-  const char = pre.querySelector('mark').getBoundingClientRect().width || 8;
+  const mark = pre.querySelector('mark').getBoundingClientRect();
+  const box = pre.getBoundingClientRect();
+  if (!pre.clientWidth || mark.right <= box.left + pre.clientWidth) return;
+  const char = mark.width || 8;
   const columns = Math.floor(pre.clientWidth / char);
   // Two of indent, an ellipsis each side, the marked character.
   const window = Math.max(4, Math.floor((columns - 5) / 2));
