@@ -26,6 +26,7 @@ namespace {
 using equation_detail::refuse;
 
 __extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
 
 // The group (1 to 18) of an element by its atomic number; the lanthanides
 // and actinides count in group 3.
@@ -88,6 +89,9 @@ bool is_metal(std::string_view symbol) {
 }
 
 Fraction reduced(Wide n, Wide d) {
+  // Negation of the least 128-bit value would overflow.
+  constexpr Wide kMost = static_cast<Wide>(~static_cast<UWide>(0) >> 1);
+  if (n < -kMost || d < -kMost || d == 0) too_large();
   if (d < 0) n = -n, d = -d;
   Wide a = n < 0 ? -n : n, b = d;
   while (b != 0) {
@@ -104,6 +108,18 @@ Fraction reduced(Wide n, Wide d) {
 Wide checked_mul(Wide a, Wide b) {
   Wide out;
   if (__builtin_mul_overflow(a, b, &out)) too_large();
+  return out;
+}
+
+Wide checked_add(Wide a, Wide b) {
+  Wide out;
+  if (__builtin_add_overflow(a, b, &out)) too_large();
+  return out;
+}
+
+Wide checked_sub(Wide a, Wide b) {
+  Wide out;
+  if (__builtin_sub_overflow(a, b, &out)) too_large();
   return out;
 }
 
@@ -216,6 +232,75 @@ std::optional<std::size_t> sequence_rank(std::string_view symbol) {
     return out;
   }();
   return ranks[static_cast<std::size_t>(*z)];
+}
+
+namespace {
+
+bool is_nonmetal(std::string_view symbol) {
+  for (const std::string_view n :
+       {"H", "B", "C", "N", "O", "F", "Si", "P", "S", "Cl", "As", "Se", "Br", "Te", "I", "At"}) {
+    if (symbol == n) return true;
+  }
+  const std::optional<int> z = number_of(symbol);
+  return z && group_of(*z) == 18;
+}
+
+void append_count(const std::string& symbol, std::uint64_t count, std::string& out) {
+  out += symbol;
+  if (count != 1) out += std::to_string(count);
+}
+
+}  // namespace
+
+std::string conventional_formula(const Species& species) {
+  const bool hill = species.counts.empty() || species.counts.count("C") != 0 ||
+                    std::any_of(species.counts.begin(), species.counts.end(),
+                                [](const auto& entry) { return !sequence_rank(entry.first); });
+  if (hill) return hill_formula(species);
+  std::vector<std::string> symbols;
+  for (const auto& entry : species.counts) symbols.push_back(entry.first);
+  std::sort(symbols.begin(), symbols.end(), [](const std::string& a, const std::string& b) {
+    return *sequence_rank(a) < *sequence_rank(b);
+  });
+  const auto count_of = [&](const char* symbol) {
+    const auto found = species.counts.find(symbol);
+    return found == species.counts.end() ? std::uint64_t{0} : found->second;
+  };
+  const bool oxygen = count_of("O") != 0;
+  const bool oxoanion =
+      oxygen && std::any_of(symbols.begin(), symbols.end(), [](const std::string& s) {
+        return s != "H" && s != "O" && s != "F" && is_nonmetal(s);
+      });
+  std::string out;
+  const bool metals = std::any_of(symbols.begin(), symbols.end(),
+                                  [](const std::string& s) { return !is_nonmetal(s); });
+  if (!oxoanion && metals && oxygen && count_of("H") == count_of("O") &&
+      std::all_of(symbols.begin(), symbols.end(),
+                  [](const std::string& s) { return s == "H" || s == "O" || !is_nonmetal(s); })) {
+    // A hydroxide.
+    for (const std::string& s : symbols) {
+      if (s != "H" && s != "O") append_count(s, species.counts.at(s), out);
+    }
+    const std::uint64_t n = count_of("O");
+    out += n == 1 ? "OH" : "(OH)" + std::to_string(n);
+  } else if (oxoanion) {
+    for (const int part : {0, 1, 2, 3}) {
+      for (const std::string& s : symbols) {
+        const int of = !is_nonmetal(s) ? 0 : s == "H" ? 1 : s == "O" ? 3 : 2;
+        if (of == part) append_count(s, species.counts.at(s), out);
+      }
+    }
+  } else {
+    for (const std::string& s : symbols) append_count(s, species.counts.at(s), out);
+  }
+  if (species.charge != 0) {
+    const std::uint64_t m = species.charge < 0 ? 0 - static_cast<std::uint64_t>(species.charge)
+                                               : static_cast<std::uint64_t>(species.charge);
+    out += '^';
+    if (m != 1) out += std::to_string(m);
+    out += species.charge < 0 ? '-' : '+';
+  }
+  return out;
 }
 
 std::optional<Fraction> OxidationNumbers::of(std::string_view element) const {
@@ -368,16 +453,17 @@ EquationOxidation oxidation_numbers(const Equation& equation) {
       }
       Wide atoms = 0;
       for (const auto& [key, n] : term.species.counts) {
-        if (element_of_key(key) == c.element) atoms += static_cast<Wide>(n);
+        if (element_of_key(key) == c.element) atoms = checked_add(atoms, static_cast<Wide>(n));
       }
       atoms = checked_mul(atoms, out.balanced->coefficients[t]);
       // rise = to - from
-      const Fraction rise = reduced(checked_mul(c.to.numerator, c.from.denominator) -
-                                        checked_mul(c.from.numerator, c.to.denominator),
+      const Fraction rise = reduced(checked_sub(checked_mul(c.to.numerator, c.from.denominator),
+                                                checked_mul(c.from.numerator, c.to.denominator)),
                                     checked_mul(c.to.denominator, c.from.denominator));
-      const Fraction sum = reduced(
-          checked_mul(num, rise.denominator) + checked_mul(checked_mul(atoms, rise.numerator), den),
-          checked_mul(den, rise.denominator));
+      const Fraction sum =
+          reduced(checked_add(checked_mul(num, rise.denominator),
+                              checked_mul(checked_mul(atoms, rise.numerator), den)),
+                  checked_mul(den, rise.denominator));
       num = sum.numerator;
       den = sum.denominator;
     }
