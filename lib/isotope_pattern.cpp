@@ -730,6 +730,9 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
       low *= std::pow(10.0, -decades);
     }
   }
+  // The marginals are done with: their memory goes before the sorting's.
+  levels.clear();
+  ms.clear();
   if (species.charge != 0) {
     const double me = static_cast<double>(species.charge) * kElectronMassU;
     const double z = std::fabs(static_cast<double>(species.charge));

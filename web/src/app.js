@@ -284,14 +284,25 @@ function drawPattern(svg, masses, relative, texts, label) {
     const key = Math.round(m);
     if (!tallest.has(key) || relative[tallest.get(key)] < relative[i]) tallest.set(key, i);
   });
+  // A label stands above every stick under it, not only its own: a taller
+  // neighbour within its width would cross it. Its width is that of 10 px
+  // digits, some 6 px each; a label with no room left above is dropped.
   const placed = [];
   for (const i of [...tallest.values()].sort((a, b) => relative[b] - relative[a])) {
     if (relative[i] < 1) break;
     const at = x(masses[i]);
     if (placed.some((p) => Math.abs(p - at) < 66)) continue;
+    const centre = Math.min(Math.max(at, left + 30), width - 32);
+    const half = (texts[i].length * 6.2) / 2 + 2;
+    let baseline = y(relative[i]) - 5;
+    masses.forEach((m, j) => {
+      if (Math.abs(x(m) - centre) <= half) {
+        baseline = Math.min(baseline, y(Math.max(relative[j], 0.4)) - 4);
+      }
+    });
+    if (baseline < 10) continue;
     placed.push(at);
-    make('text', { x: Math.min(Math.max(at, left + 30), width - 32), y: y(relative[i]) - 5,
-                   'text-anchor': 'middle', class: 'peak' }, texts[i]);
+    make('text', { x: centre, y: baseline, 'text-anchor': 'middle', class: 'peak' }, texts[i]);
   }
 }
 

@@ -105,6 +105,32 @@ test('the isotope pattern: its table as stoich isotopes prints it, a stick for e
   await context.close();
 });
 
+test('the pattern\'s labels stand clear of every stick, insulin\'s fine structure too',
+     async () => {
+  const { context, page } = await fresh();
+  for (const [formula, resolution] of [['C254H377N65O75S6', '0'], ['C254H377N65O75S6', '20000'],
+                                       ['C8H10N4O2', '0'], ['C6H5Br', '0'], ['SnCl4', '0']]) {
+    await show(page, formula);
+    await page.selectOption('#resolution-select', resolution);
+    await settled(page);
+    const crossed = await page.locator('#pattern-chart').evaluate((svg) => {
+      const sticks = [...svg.querySelectorAll('line.stick')].map((line) => ({
+        x: Number(line.getAttribute('x1')), top: Number(line.getAttribute('y2')),
+        bottom: Number(line.getAttribute('y1')) }));
+      const labels = [...svg.querySelectorAll('text.peak')];
+      return { count: labels.length, crossed: labels.flatMap((label) => {
+        const box = label.getBBox();
+        return sticks.filter((s) => s.x >= box.x - 1 && s.x <= box.x + box.width + 1 &&
+                                    s.top < box.y + box.height && s.bottom > box.y)
+          .map((s) => `${label.textContent} crosses the stick at x ${s.x.toFixed(1)}`);
+      }) };
+    });
+    assert.ok(crossed.count > 0, `${formula}: labelled`);
+    assert.deepEqual(crossed.crossed, [], `${formula} at ${resolution}`);
+  }
+  await context.close();
+});
+
 test('no pattern to show: said in a note, the rest of the answer standing', async () => {
   const { context, page } = await fresh();
   // Tin's ten isotopes among 40 atoms: too many isotopologues to work out
