@@ -30,12 +30,14 @@ function element(tag, attributes = {}, ...children) {
 // subscript and superscript text; until the module is there, plain text.
 let splitRuns = (text) => [{ text, kind: 'plain' }];
 
-// `ascii` as chemists write it: nodes with <sub> and <sup>.
+// `ascii` as chemists write it: nodes with <sub> and <sup>. A coefficient
+// is held to its species by a no-break space, so that a narrow screen never
+// wraps the line between them.
 function notation(ascii) {
   return splitRuns(ascii).map(({ text, kind }) => {
     if (kind === 'subscript') return element('sub', {}, text);
     if (kind === 'superscript') return element('sup', {}, text);
-    return document.createTextNode(text);
+    return document.createTextNode(text.replace(/(^|\s)(\d+) (?=\S)/g, '$1$2\u00A0'));
   });
 }
 

@@ -28,8 +28,8 @@ test('notation out: formulas, ions and equations as chemists write them', async 
                    [['#text', 'C'], ['sub', '6'], ['#text', 'H'], ['sub', '12'], ['#text', 'O'],
                     ['sub', '6']]);
   assert.deepEqual(await nodes(page, '#equation-balanced'), [
-    ['#text', 'C'], ['sub', '3'], ['#text', 'H'], ['sub', '8'], ['#text', ' + 5 O'],
-    ['sub', '2'], ['#text', ' → 3 CO'], ['sub', '2'], ['#text', ' + 4 H'], ['sub', '2'],
+    ['#text', 'C'], ['sub', '3'], ['#text', 'H'], ['sub', '8'], ['#text', ' + 5\u00A0O'],
+    ['sub', '2'], ['#text', ' → 3\u00A0CO'], ['sub', '2'], ['#text', ' + 4\u00A0H'], ['sub', '2'],
     ['#text', 'O'],
   ]);
   await retype(page, '#equation-input', 'Fe^3+ + e- -> Fe^2+');
@@ -127,7 +127,7 @@ test('notation in: pasted subscripts, charges, dots and arrows read as their ASC
                'CuSO4.5H2O(s) <=> CuSO4(s) + 5 H2O(g)');
   assert.deepEqual(await nodes(page, '#equation-balanced'), [
     ['#text', 'CuSO'], ['sub', '4'], ['#text', '·5H'], ['sub', '2'], ['#text', 'O(s) ⇌ CuSO'],
-    ['sub', '4'], ['#text', '(s) + 5 H'], ['sub', '2'], ['#text', 'O(g)'],
+    ['sub', '4'], ['#text', '(s) + 5\u00A0H'], ['sub', '2'], ['#text', 'O(g)'],
   ]);
   // Positions count characters, and the caret stands under the one at fault.
   await page.fill('#formula-input', 'CuSO₄·5H₂Xx');
