@@ -1,4 +1,6 @@
-// libFuzzer target for the equation reader, the balancer and the amounts.
+// libFuzzer target for the equation reader, the balancer (as written and in
+// acidic and basic solution, with half-reactions), the oxidation numbers and
+// the amounts.
 // The first line of an input is an equation, any further lines amount items
 // ("C3H8=10g"). Every equation is either refused with the library's error
 // (input_error with a place inside the text, or no_answer with one of the
@@ -20,6 +22,8 @@
 #include <stoichiometry/equation.h>
 #include <stoichiometry/error.h>
 #include <stoichiometry/notation.h>
+#include <stoichiometry/oxidation.h>
+#include <stoichiometry/redox.h>
 
 namespace {
 
@@ -71,6 +75,38 @@ void check_balanced(const stoich::Equation& equation, const stoich::Balanced& b)
   check(again.coefficients == b.coefficients && again.text == b.text);
 }
 
+// In a medium: the answer balances, each half-reaction balances, and their
+// electrons, each times its factor, are the same.
+void check_redox(const stoich::Equation& equation) {
+  for (const stoich::Medium medium :
+       {stoich::Medium::as_written, stoich::Medium::acidic, stoich::Medium::basic}) {
+    stoich::RedoxBalanced r;
+    try {
+      r = stoich::balance_redox(equation, medium);
+    } catch (const stoich::no_answer& e) {
+      check_no_answer(e);
+      continue;
+    }
+    check(r.equation.terms.size() == r.balanced.coefficients.size() &&
+          r.added.size() == r.equation.terms.size());
+    check(r.equation.terms.size() >= equation.terms.size());
+    for (const std::int64_t c : r.balanced.coefficients) check(c > 0);
+    check(stoich::is_balanced(stoich::read_equation(r.balanced.text)));
+    check(r.halves.empty() || r.halves.size() == 2);
+    for (const stoich::HalfReaction& h : r.halves) {
+      check(stoich::is_balanced(stoich::read_equation(h.balanced.text)));
+      check(h.electrons > 0 && h.factor > 0);
+    }
+    if (r.halves.size() == 2) {
+      std::int64_t given = 0, taken = 0;
+      const bool fits =
+          !__builtin_mul_overflow(r.halves[0].electrons, r.halves[0].factor, &given) &&
+          !__builtin_mul_overflow(r.halves[1].electrons, r.halves[1].factor, &taken);
+      check(!fits || given == taken);
+    }
+  }
+}
+
 // Amounts of products: every reactant required, the products formed, each
 // given one at least as much as asked for but for the rounding of the last
 // place, nothing limiting.
@@ -115,6 +151,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stoich::Balanced balanced;
   try {
     equation = stoich::read_equation(text);
+  } catch (const stoich::input_error& e) {
+    check_input_error(e, text);
+    return 0;
+  }
+  check_redox(equation);
+  // Oxidation numbers: given, or refused as the formula alone not telling.
+  try {
+    const stoich::EquationOxidation o = stoich::oxidation_numbers(equation);
+    check(o.species.size() == equation.terms.size() && o.electrons >= 0);
+  } catch (const stoich::no_answer& e) {
+    check(e.code() == stoich::errc::no_solution || e.code() == stoich::errc::overflow);
+  }
+  try {
     balanced = stoich::balance(equation);
   } catch (const stoich::input_error& e) {
     check_input_error(e, text);

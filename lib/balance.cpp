@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -467,6 +468,15 @@ std::vector<std::int64_t> coefficients_of(const Equation& eq, const Solution& x)
 // balance, on counts already made.
 Balanced balance_counts(const Equation& eq, const Matrix<Wide>& counts) {
   const std::vector<Solution> basis = solve(counts);
+  if (basis.size() >= 2) {
+    if (std::optional<Paired> paired = paired_coefficients(eq)) {
+      Balanced out;
+      out.coefficients = std::move(paired->coefficients);
+      out.text = equation_text(eq, out.coefficients);
+      out.note = std::move(paired->note);
+      return out;
+    }
+  }
   // One solution, and with every entry positive: the free column's entry is,
   // so a negative entry means mixed signs, and a missing one a species that
   // takes no part.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,15 @@ Balanced balance_counts(const Equation& eq, const Matrix<Wide>& counts);
 // The coefficients that yields works with: as written where they balance,
 // else those that balance finds.
 Balanced coefficients_used(const Equation& eq);
+
+// Where the atoms allow several reactions: the one that the half-reactions
+// give (see redox.h), with the note that says so; none where no pairing of
+// them decides.
+struct Paired {
+  std::vector<std::int64_t> coefficients;
+  std::string note;
+};
+std::optional<Paired> paired_coefficients(const Equation& eq);
 
 }  // namespace stoich::equation_detail
 

@@ -55,9 +55,11 @@ class Budget {
     held_ += bytes;
     check();
   }
-  void peaks(std::size_t n) {
+  // The isotopologues held: during the work the last step may hold up to
+  // twice the limit (it is cut to the coverage after), within the memory.
+  void peaks(std::size_t n, bool final = false) {
     peaks_ = n;
-    if (n > limits_.max_peaks) {
+    if (static_cast<double>(n) > static_cast<double>(limits_.max_peaks) * (final ? 1.0 : 2.0)) {
       refuse(errc::overflow,
              "the fine structure takes more than " + std::to_string(limits_.max_peaks) +
                  " isotopologues, the limit: ask for a lower coverage or a higher limit");
@@ -712,6 +714,7 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
         Peak* const end =
             take_most_probable(first + layer, first + peaks.size(), coverage - covered);
         peaks.resize(static_cast<std::size_t>(end - first));
+        budget.peaks(peaks.size(), true);
         break;
       }
       // The threshold goes down by as many decades, or as small a part of
@@ -730,6 +733,9 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
       low *= std::pow(10.0, -decades);
     }
   }
+  // The marginals are done with: their memory goes before the sorting's.
+  levels.clear();
+  ms.clear();
   if (species.charge != 0) {
     const double me = static_cast<double>(species.charge) * kElectronMassU;
     const double z = std::fabs(static_cast<double>(species.charge));

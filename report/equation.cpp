@@ -14,6 +14,7 @@
 #include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/record.h>
+#include <stoichiometry/redox.h>
 #include <stoichiometry/report.h>
 
 #include "ask.h"
@@ -313,6 +314,50 @@ Answer<BalanceView> balance(std::string_view text, WeightTable weights) {
       v.species.cells.push_back(Cell::text(side_word(t.side)));
       v.species.cells.push_back(Cell::integer(balanced.coefficients[i]));
     }
+    if (!balanced.note.empty()) v.notes.push_back(balanced.note);
+    return v;
+  });
+}
+
+Answer<BalanceView> balance(std::string_view text, const BalanceOptions& options) {
+  if (options.medium == Medium::as_written && !options.half)
+    return report::balance(text, options.weights);
+  return ask<BalanceView>(Place{Field::equation}, [&] {
+    const RedoxBalanced r = balance_redox(read_equation(text, options.weights), options.medium);
+    BalanceView v;
+    v.equation = Cell::text(r.balanced.text);
+    v.species.columns = {{"species", "formula"},
+                         {"state", "state"},
+                         {"side", "side"},
+                         {"coefficient", "coefficient"}};
+    for (std::size_t i = 0; i < r.equation.terms.size(); ++i) {
+      const Term& t = r.equation.terms[i];
+      v.species.cells.push_back(Cell::text(t.text));
+      v.species.cells.push_back(Cell::text(t.state));
+      v.species.cells.push_back(Cell::text(side_word(t.side)));
+      v.species.cells.push_back(Cell::integer(r.balanced.coefficients[i]));
+      if (r.added[i]) v.added.push_back(t.text);
+    }
+    v.redox = true;
+    v.medium = options.medium == Medium::acidic  ? "acidic"
+               : options.medium == Medium::basic ? "basic"
+                                                 : "";
+    v.half = options.half;
+    if (!r.note.empty()) v.notes.push_back(r.note);
+    if (options.half) {
+      v.half_reactions.columns = {
+          {"", "kind"}, {"", "equation"}, {"", "electrons"}, {"", "factor"}};
+      for (const HalfReaction& h : r.halves) {
+        v.half_reactions.cells.push_back(
+            Cell::text(h.kind == HalfKind::oxidation ? "oxidation" : "reduction"));
+        v.half_reactions.cells.push_back(Cell::text(h.balanced.text));
+        v.half_reactions.cells.push_back(Cell::integer(h.electrons));
+        v.half_reactions.cells.push_back(Cell::integer(h.factor));
+      }
+      v.electrons = r.electrons;
+      if (r.halves.empty())
+        v.notes.emplace_back("note: no oxidation and reduction pair up in this equation");
+    }
     return v;
   });
 }
@@ -422,6 +467,15 @@ Record BalanceView::record() const {
   r.add("equation", equation);
   r.add_column("species", species, "formula");
   r.add_column("coefficients", species, "coefficient");
+  if (redox) {
+    if (!medium.empty()) r.add("medium", Cell::text(medium));
+    r.add_texts("added", added);
+  }
+  if (half) {
+    r.add_rows("half_reactions", half_reactions);
+    r.add("electrons", Cell::integer(electrons));
+  }
+  if (!notes.empty()) r.add_texts("notes", notes);
   return r;
 }
 

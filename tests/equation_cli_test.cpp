@@ -46,6 +46,63 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: line 4: no solution: the elements can be conserved, but not together "
              "with the charge\n",
              1},
+        Case{"BalanceInSolutionWithHalfReactions",
+             {"balance", "--acidic", "--half", "Cr2O7^2- + Fe^2+ -> Cr^3+ + Fe^3+",
+              "MnO4- -> Mn^2+", "CO3^2- -> CO2"},
+             "",
+             "Cr2O7^2- + 6 Fe^2+ + 14 H+ -> 2 Cr^3+ + 6 Fe^3+ + 7 H2O\n"
+             "  oxidation: Fe^2+ -> Fe^3+ + e-, x 6\n"
+             "  reduction: Cr2O7^2- + 14 H+ + 6 e- -> 2 Cr^3+ + 7 H2O, x 1\n"
+             "  electrons transferred: 6\n"
+             "\n"
+             "MnO4- + 8 H+ + 5 e- -> Mn^2+ + 4 H2O\n"
+             "note: no oxidation and reduction pair up in this equation\n"
+             "\n"
+             "CO3^2- + 2 H+ -> CO2 + H2O\n"
+             "note: no oxidation and reduction pair up in this equation\n",
+             "",
+             0},
+        Case{"BalanceInBasicSolutionJson",
+             {"balance", "--basic", "--json", "--half", "MnO4- + I- -> MnO2 + I2"},
+             "",
+             "{\"input\":\"MnO4- + I- -> MnO2 + I2\",\"equation\":\"2 MnO4- + 6 I- + 4 H2O -> 2 "
+             "MnO2 + 3 I2 + 8 OH-\","
+             "\"species\":[\"MnO4-\",\"I-\",\"H2O\",\"MnO2\",\"I2\",\"OH-\"],\"coefficients\":[2,6,"
+             "4,2,3,8],"
+             "\"medium\":\"basic\",\"added\":[\"H2O\",\"OH-\"],\"half_reactions\":[{\"kind\":"
+             "\"oxidation\","
+             "\"equation\":\"2 I- -> I2 + 2 "
+             "e-\",\"electrons\":2,\"factor\":3},{\"kind\":\"reduction\","
+             "\"equation\":\"MnO4- + 2 H2O + 3 e- -> MnO2 + 4 "
+             "OH-\",\"electrons\":3,\"factor\":2}],\"electrons\":6}\n",
+             "",
+             0},
+        Case{"OxidationOfFormulasAndAnEquation",
+             {"oxidation", "Fe3O4", "K4Fe(CN)6", "Cr2O7^2- + Fe^2+ + H+ -> Cr^3+ + Fe^3+ + H2O"},
+             "",
+             "Fe3O4: Fe +8/3, O -2\n"
+             "Cr2O7^2- + 6 Fe^2+ + 14 H+ -> 2 Cr^3+ + 6 Fe^3+ + 7 H2O\n"
+             "  Cr2O7^2-: Cr +6, O -2\n"
+             "  Fe^2+: Fe +2\n"
+             "  H+: H +1\n"
+             "  Cr^3+: Cr +3\n"
+             "  Fe^3+: Fe +3\n"
+             "  H2O: H +1, O -2\n"
+             "  oxidised: Fe (+2 -> +3)\n"
+             "  reduced: Cr (+6 -> +3)\n"
+             "  oxidising agent: Cr2O7^2-\n"
+             "  reducing agent: Fe^2+\n"
+             "  electrons transferred: 6\n",
+             "stoich: error: the formula alone does not tell the oxidation numbers of Fe and C: "
+             "give its ions one "
+             "by one\n",
+             1},
+        Case{"BalanceAcidicOrBasicNotBoth",
+             {"balance", "--acidic", "--basic", "H2 -> H+"},
+             "",
+             "",
+             "stoich: error: --acidic excludes --basic\nRun 'stoich balance --help' for more.\n",
+             2},
         Case{"Yield",
              {"yield", "N2 + H2 -> NH3", "N2=3mol", "H2=6mol"},
              "",

@@ -92,6 +92,9 @@ std::string equation_text(const Equation& equation, const std::vector<std::int64
 struct Balanced {
   std::vector<std::int64_t> coefficients;  // one for each term, in order
   std::string text;                        // as equation_text writes it
+  // Where the atoms allow several reactions and the half-reactions of
+  // redox.h chose this one, a note that says so; otherwise empty.
+  std::string note;
 };
 
 // The smallest positive whole coefficients, with greatest common divisor 1,
@@ -101,7 +104,9 @@ struct Balanced {
 //   no_solution: no coefficients but zeros conserve the elements and the
 //     charge; no names;
 //   several_reactions: the equation combines two or more independent
-//     reactions; names: each of them, as a balanced equation;
+//     reactions, and no pairing of half-reactions decides between them
+//     (see redox.h; where one does, that answer is given with a note);
+//     names: each of them, as a balanced equation;
 //   zero: some species must have coefficient 0; names: those species;
 //   wrong_side: some species stand on the wrong side of the arrow; names:
 //     those species;

@@ -25,6 +25,7 @@
 #include <stoichiometry/formula.h>
 #include <stoichiometry/formula_search.h>
 #include <stoichiometry/isotope_pattern.h>
+#include <stoichiometry/redox.h>
 
 namespace stoich::report {
 
@@ -368,12 +369,33 @@ struct BalanceView {
   // formula (as written), state, side ("reactant" or "product"),
   // coefficient, one row a species in the order written.
   Table species;
+  // Where the half-reactions chose one answer of several, the note that says
+  // so; with half-reactions asked where none pair up, that.
+  std::vector<std::string> notes;
+  // Asked in a medium or with half-reactions: the species added are among
+  // the species, after those written on their side.
+  bool redox = false;
+  std::string medium;              // "acidic", "basic", or "" as written
+  std::vector<std::string> added;  // the species added, in order
+  bool half = false;               // half-reactions asked
+  // kind ("oxidation" or "reduction"), equation, electrons, factor:
+  // oxidation, then reduction.
+  Table half_reactions;
+  std::int64_t electrons = 0;  // transferred in the whole
 
   Record record() const;
 };
 
 // The table decides only which symbols are known.
 Answer<BalanceView> balance(std::string_view equation, WeightTable weights = WeightTable::standard);
+
+// In acidic or basic solution (see redox.h), and with the half-reactions.
+struct BalanceOptions {
+  WeightTable weights = WeightTable::standard;
+  Medium medium = Medium::as_written;
+  bool half = false;
+};
+Answer<BalanceView> balance(std::string_view equation, const BalanceOptions& options);
 
 // ---- Amounts: stoich yield, the page's amounts.
 
