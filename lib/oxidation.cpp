@@ -26,6 +26,7 @@ namespace {
 using equation_detail::refuse;
 
 __extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
 
 // The group (1 to 18) of an element by its atomic number; the lanthanides
 // and actinides count in group 3.
@@ -88,6 +89,9 @@ bool is_metal(std::string_view symbol) {
 }
 
 Fraction reduced(Wide n, Wide d) {
+  // Negation of the least 128-bit value would overflow.
+  constexpr Wide kMost = static_cast<Wide>(~static_cast<UWide>(0) >> 1);
+  if (n < -kMost || d < -kMost || d == 0) too_large();
   if (d < 0) n = -n, d = -d;
   Wide a = n < 0 ? -n : n, b = d;
   while (b != 0) {
@@ -104,6 +108,18 @@ Fraction reduced(Wide n, Wide d) {
 Wide checked_mul(Wide a, Wide b) {
   Wide out;
   if (__builtin_mul_overflow(a, b, &out)) too_large();
+  return out;
+}
+
+Wide checked_add(Wide a, Wide b) {
+  Wide out;
+  if (__builtin_add_overflow(a, b, &out)) too_large();
+  return out;
+}
+
+Wide checked_sub(Wide a, Wide b) {
+  Wide out;
+  if (__builtin_sub_overflow(a, b, &out)) too_large();
   return out;
 }
 
@@ -368,16 +384,17 @@ EquationOxidation oxidation_numbers(const Equation& equation) {
       }
       Wide atoms = 0;
       for (const auto& [key, n] : term.species.counts) {
-        if (element_of_key(key) == c.element) atoms += static_cast<Wide>(n);
+        if (element_of_key(key) == c.element) atoms = checked_add(atoms, static_cast<Wide>(n));
       }
       atoms = checked_mul(atoms, out.balanced->coefficients[t]);
       // rise = to - from
-      const Fraction rise = reduced(checked_mul(c.to.numerator, c.from.denominator) -
-                                        checked_mul(c.from.numerator, c.to.denominator),
+      const Fraction rise = reduced(checked_sub(checked_mul(c.to.numerator, c.from.denominator),
+                                                checked_mul(c.from.numerator, c.to.denominator)),
                                     checked_mul(c.to.denominator, c.from.denominator));
-      const Fraction sum = reduced(
-          checked_mul(num, rise.denominator) + checked_mul(checked_mul(atoms, rise.numerator), den),
-          checked_mul(den, rise.denominator));
+      const Fraction sum =
+          reduced(checked_add(checked_mul(num, rise.denominator),
+                              checked_mul(checked_mul(atoms, rise.numerator), den)),
+                  checked_mul(den, rise.denominator));
       num = sum.numerator;
       den = sum.denominator;
     }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include <stoichiometry/error.h>
+#include <stoichiometry/formula.h>
+#include <stoichiometry/notation.h>
 #include <stoichiometry/solution.h>
 
 #include "refuse.h"
@@ -98,6 +100,76 @@ Concentration from_mass_fraction(double w, double solute, double solvent,
   c.mole_fraction = solute_moles / (solute_moles + solvent_moles);
   if (density) c.molarity = w * *density / solute;
   return c;
+}
+
+Titrant read_titrant(std::string_view text, WeightTable weights) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    detail::refuse(errc::syntax, "an unknown with no formula and '=': write HCl=31.25mL@?", 0);
+  }
+  Titrant t;
+  t.formula = std::string(text.substr(0, equals));
+  try {
+    read_species(t.formula, weights);
+  } catch (const input_error& e) {
+    if (!e.offset()) throw;
+    detail::refuse(e.code(), e.reason(), *e.offset(), e.names());
+  }
+  const std::size_t mark = text.find('?', equals);
+  const std::size_t place = characters(text.substr(0, equals + 1));
+  if (mark == std::string_view::npos) {
+    detail::refuse(errc::syntax, "no '?' for the value asked for: write HCl=31.25mL@?", place);
+  }
+  const std::string_view value = text.substr(equals + 1);
+  const auto relative = [&](const input_error& e) {
+    if (!e.offset()) throw e;
+    detail::refuse(e.code(), e.reason(), place + *e.offset(), e.names());
+  };
+  if (value.size() >= 2 && value.substr(value.size() - 2) == "@?") {
+    t.unknown = Titrant::Unknown::molarity;
+    try {
+      t.given = read_measure(value.substr(0, value.size() - 2));
+    } catch (const input_error& e) {
+      relative(e);
+    }
+    if (t.given.quantity != Quantity::volume) {
+      detail::refuse(errc::syntax, "a volume before \"@?\": write HCl=31.25mL@?", place);
+    }
+    if (!(t.given.value > 0.0)) detail::refuse(errc::bad_value, "a volume of 0", place);
+    return t;
+  }
+  if (value.empty() || value[0] != '?') {
+    detail::refuse(errc::syntax,
+                   "a '?' that stands for no value: write HCl=31.25mL@?, HCl=?mL@0.100M or "
+                   "KHP=?g",
+                   place + characters(text.substr(equals + 1, mark - equals - 1)));
+  }
+  const std::size_t at = value.find('@');
+  t.unit =
+      std::string(value.substr(1, at == std::string_view::npos ? std::string_view::npos : at - 1));
+  const std::optional<UnitScale> scale = unit_scale(t.unit.empty() ? "L" : t.unit);
+  if (at != std::string_view::npos) {
+    if (t.unit.empty()) t.unit = "L";
+    if (!scale || scale->quantity != Quantity::volume) {
+      detail::refuse(errc::syntax, "a unit of volume after '?': write HCl=?mL@0.100M", place + 1);
+    }
+    t.unknown = Titrant::Unknown::volume;
+    try {
+      t.given = read_measure(value, at + 1);
+    } catch (const input_error& e) {
+      relative(e);
+    }
+    if (t.given.quantity != Quantity::molarity) {
+      detail::refuse(errc::syntax, "a molarity after '@': write HCl=?mL@0.100M", place + at + 1);
+    }
+    return t;
+  }
+  if (!scale || scale->quantity != Quantity::mass) {
+    detail::refuse(errc::syntax, "a unit of mass after '?' (or '@' and a molarity): write KHP=?g",
+                   place + 1);
+  }
+  t.unknown = Titrant::Unknown::mass;
+  return t;
 }
 
 }  // namespace stoich

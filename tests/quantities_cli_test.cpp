@@ -292,4 +292,48 @@ INSTANTIATE_TEST_SUITE_P(
                            "Run 'stoich solution --help' for more.\n",
                            2}));
 
+// The unknown's molarity, volume and mass, with the equation's ratio.
+INSTANTIATE_TEST_SUITE_P(
+    Titration, CommandLine,
+    ::testing::Values(
+        Case{"Molarity",
+             {"titration", "HCl + NaOH -> NaCl + H2O", "NaOH=25.00mL@0.1000M", "HCl=31.25mL@?"},
+             "",
+             "HCl + NaOH -> NaCl + H2O\nmolarity of HCl: 0.08000 M\n",
+             "",
+             0},
+        Case{"VolumeWithTheRatio",
+             {"titration", "--steps", "H2SO4 + NaOH -> Na2SO4 + H2O", "NaOH=20.0mL@0.100M",
+              "H2SO4=?mL@0.0500M"},
+             "",
+             "H2SO4 + 2 NaOH -> Na2SO4 + 2 H2O\n"
+             "NaOH: 0.00200 mol\n"
+             "H2SO4: 0.00200 mol x 1/2 = 0.00100 mol\n"
+             "volume of H2SO4: 0.00100 mol / 0.0500 M = 20.0 mL\n",
+             "",
+             0},
+        Case{"Mass",
+             {"titration", "KHC8H4O4 + NaOH -> KNaC8H4O4 + H2O", "NaOH=22.50mL@0.1000M",
+              "KHC8H4O4=?g"},
+             "",
+             "KHC8H4O4 + NaOH -> KNaC8H4O4 + H2O\nmass of KHC8H4O4: 0.4595 g\n",
+             "",
+             0},
+        Case{"NoQuestionMark",
+             {"titration", "HCl + NaOH -> NaCl + H2O", "NaOH=25.00mL@0.1000M", "HCl=31.25mL"},
+             "",
+             "",
+             "stoich: error: at position 51: no '?' for the value asked for: write HCl=31.25mL@?\n"
+             "  ... H2O NaOH=25.00mL@0.1000M HCl=31.25mL\n"
+             "                                   ^\n",
+             1},
+        Case{"NotInTheEquation",
+             {"titration", "HCl + NaOH -> NaCl + H2O", "KOH=25.00mL@0.1000M", "HCl=31.25mL@?"},
+             "",
+             "",
+             "stoich: error: at position 26: KOH is not in the equation\n"
+             "  HCl + NaOH -> NaCl + H2O KOH=25.00mL@0.1000M HCl=31.25mL...\n"
+             "                           ^\n",
+             1}));
+
 }  // namespace

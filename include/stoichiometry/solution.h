@@ -10,6 +10,11 @@
 // whose final molarity is above the stock's; std::invalid_argument where the
 // number of values given is not the one that leaves exactly one unknown.
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include <stoichiometry/amount.h>
+#include <stoichiometry/weights.h>
 
 namespace stoich {
 
@@ -51,6 +56,21 @@ struct Concentration {
 Concentration from_mass_fraction(double fraction, double solute_molar_mass,
                                  double solvent_molar_mass,
                                  std::optional<double> grams_per_litre = std::nullopt);
+
+// The unknown of a titration as written: "HCl=31.25mL@?" (its molarity),
+// "HCl=?mL@0.1000M" (its volume, to be shown in mL), "KHP=?g" (its mass).
+struct Titrant {
+  enum class Unknown { molarity, volume, mass };
+  std::string formula;  // as written
+  Unknown unknown = Unknown::molarity;
+  Measure given;     // the volume (molarity unknown) or the molarity (volume unknown)
+  std::string unit;  // of the unknown volume or mass as written: "mL", "g"
+};
+
+// Reads one unknown, offsets within `text` in characters. Refuses (syntax)
+// an item with no '=', no '?', a '?' that stands for none of the three, and
+// what read_measure refuses of the value given.
+Titrant read_titrant(std::string_view text, WeightTable weights = WeightTable::standard);
 
 }  // namespace stoich
 
