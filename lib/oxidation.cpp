@@ -234,6 +234,75 @@ std::optional<std::size_t> sequence_rank(std::string_view symbol) {
   return ranks[static_cast<std::size_t>(*z)];
 }
 
+namespace {
+
+bool is_nonmetal(std::string_view symbol) {
+  for (const std::string_view n :
+       {"H", "B", "C", "N", "O", "F", "Si", "P", "S", "Cl", "As", "Se", "Br", "Te", "I", "At"}) {
+    if (symbol == n) return true;
+  }
+  const std::optional<int> z = number_of(symbol);
+  return z && group_of(*z) == 18;
+}
+
+void append_count(const std::string& symbol, std::uint64_t count, std::string& out) {
+  out += symbol;
+  if (count != 1) out += std::to_string(count);
+}
+
+}  // namespace
+
+std::string conventional_formula(const Species& species) {
+  const bool hill = species.counts.empty() || species.counts.count("C") != 0 ||
+                    std::any_of(species.counts.begin(), species.counts.end(),
+                                [](const auto& entry) { return !sequence_rank(entry.first); });
+  if (hill) return hill_formula(species);
+  std::vector<std::string> symbols;
+  for (const auto& entry : species.counts) symbols.push_back(entry.first);
+  std::sort(symbols.begin(), symbols.end(), [](const std::string& a, const std::string& b) {
+    return *sequence_rank(a) < *sequence_rank(b);
+  });
+  const auto count_of = [&](const char* symbol) {
+    const auto found = species.counts.find(symbol);
+    return found == species.counts.end() ? std::uint64_t{0} : found->second;
+  };
+  const bool oxygen = count_of("O") != 0;
+  const bool oxoanion =
+      oxygen && std::any_of(symbols.begin(), symbols.end(), [](const std::string& s) {
+        return s != "H" && s != "O" && s != "F" && is_nonmetal(s);
+      });
+  std::string out;
+  const bool metals = std::any_of(symbols.begin(), symbols.end(),
+                                  [](const std::string& s) { return !is_nonmetal(s); });
+  if (!oxoanion && metals && oxygen && count_of("H") == count_of("O") &&
+      std::all_of(symbols.begin(), symbols.end(),
+                  [](const std::string& s) { return s == "H" || s == "O" || !is_nonmetal(s); })) {
+    // A hydroxide.
+    for (const std::string& s : symbols) {
+      if (s != "H" && s != "O") append_count(s, species.counts.at(s), out);
+    }
+    const std::uint64_t n = count_of("O");
+    out += n == 1 ? "OH" : "(OH)" + std::to_string(n);
+  } else if (oxoanion) {
+    for (const int part : {0, 1, 2, 3}) {
+      for (const std::string& s : symbols) {
+        const int of = !is_nonmetal(s) ? 0 : s == "H" ? 1 : s == "O" ? 3 : 2;
+        if (of == part) append_count(s, species.counts.at(s), out);
+      }
+    }
+  } else {
+    for (const std::string& s : symbols) append_count(s, species.counts.at(s), out);
+  }
+  if (species.charge != 0) {
+    const std::uint64_t m = species.charge < 0 ? 0 - static_cast<std::uint64_t>(species.charge)
+                                               : static_cast<std::uint64_t>(species.charge);
+    out += '^';
+    if (m != 1) out += std::to_string(m);
+    out += species.charge < 0 ? '-' : '+';
+  }
+  return out;
+}
+
 std::optional<Fraction> OxidationNumbers::of(std::string_view element) const {
   for (const ElementOxidation& e : elements) {
     if (e.element == element) return e.value;

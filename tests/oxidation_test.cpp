@@ -110,6 +110,24 @@ TEST(Oxidation, SequenceIsTableSix) {
   EXPECT_FALSE(stoich::sequence_rank("Xx"));
 }
 
+// The formulas of issue 24's examples, and those a class writes alike.
+TEST(ConventionalFormula, AsChemistsWriteThem) {
+  const struct {
+    const char* hill;
+    const char* conventional;
+  } rows[] = {
+      {"ClNa", "NaCl"},      {"Na2O3S2", "Na2S2O3"}, {"O10P4", "P4O10"}, {"CuO4S", "CuSO4"},
+      {"ClH4N", "NH4Cl"},    {"H2O4S", "H2SO4"},     {"KMnO4", "KMnO4"}, {"HNO3", "HNO3"},
+      {"H2O", "H2O"},        {"H3N", "NH3"},         {"F2O", "OF2"},     {"HNaO", "NaOH"},
+      {"CaH2O2", "Ca(OH)2"}, {"Fe2O3", "Fe2O3"},     {"ClHO4", "HClO4"}, {"O4S^2-", "SO4^2-"},
+      {"H4N^+", "NH4^+"},    {"C6H12O6", "C6H12O6"}, {"CH4", "CH4"},     {"F4Xe", "XeF4"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(stoich::conventional_formula(stoich::read_species(row.hill)), row.conventional)
+        << row.hill;
+  }
+}
+
 TEST(Oxidation, OfAnEquation) {
   const stoich::EquationOxidation r = stoich::oxidation_numbers(stoich::read_equation(
       "Cr2O7^2- + Fe^2+ + H+ -> Cr^3+ + Fe^3+ + H2O", stoich::WeightTable::standard));

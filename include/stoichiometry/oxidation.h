@@ -50,6 +50,16 @@ std::string oxidation_text(const Fraction& f);
 // for a symbol that is no element.
 std::optional<std::size_t> sequence_rank(std::string_view symbol);
 
+// A formula written as chemists write an inorganic one: for a compound with
+// carbon (or labelled atoms) Hill order (hill_formula); otherwise the
+// elements in the order of the sequence above, but with an oxoanion kept
+// together: where O stands with another nonmetal than H or F, the metals, then H,
+// then the other nonmetals, then O (NaCl, Na2S2O3, P4O10, CuSO4, H2SO4,
+// KMnO4, NH4Cl); a metal's hydroxide as M(OH)n (NaOH, Ca(OH)2). The charge
+// is written last as hill_formula writes it. Counts alone cannot show the
+// ammonium of NH4NO3, written H4N2O3.
+std::string conventional_formula(const Species& species);
+
 struct ElementOxidation {
   std::string element;
   Fraction value;
