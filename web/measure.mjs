@@ -22,6 +22,8 @@ const TYPED = [
   ['#actual-input', 'CO2=12g'],
   ['#solution-mass', '5.844g'],
   ['#formula-input', 'C254H377N65O75S6'],
+  // A protein of 12 kDa: its fine structure has some 4900 peaks.
+  ['#formula-input', 'C530H840N150O160S5'],
   ['#mz-input', '195.0876'],
   ['#elements-input', 'C0-30H0-60N0-5O0-10Cl0-2'],
 ];
@@ -31,15 +33,26 @@ const browser = await launch();
 const origin = `http://127.0.0.1:${server.address().port}`;
 const { page } = await open(browser, origin);
 await page.click('button:text("chloroquine")');
+// The isotope pattern open, as it is worked out when typing pauses: timed
+// apart ("stoich-pattern"), once a pause.
+await page.click('#pattern-fold > summary');
 const results = [];
+const patterns = [];
 for (const [selector, text] of TYPED) {
   if (selector === '#equation-input') await page.fill('#amounts-input', '');
   await page.fill(selector, '');
-  await page.evaluate(() => performance.clearMeasures('stoich-input'));
+  await page.evaluate(() => performance.clearMeasures());
   await page.locator(selector).pressSequentially(text, { delay: 30 });
-  const times = await page.evaluate(() =>
-    performance.getEntriesByName('stoich-input').map((e) => e.duration));
+  await page.waitForSelector('html[data-pending="0"]', { state: 'attached' });
+  const [times, drawn, live] = await page.evaluate(() => [
+    performance.getEntriesByName('stoich-input').map((e) => e.duration),
+    performance.getEntriesByName('stoich-pattern').map((e) => e.duration),
+    document.getElementById('formula-summary').textContent.length]);
   results.push([selector, text, times]);
+  if (drawn.length) {
+    patterns.push(`${text}: the pattern drawn ${drawn.length} time(s), ` +
+                  `${drawn.map((d) => d.toFixed(1)).join(', ')} ms; the live region ${live} characters`);
+  }
 }
 await browser.close();
 await stop(server);
@@ -56,3 +69,4 @@ for (const [selector, text, times] of results) {
 all.sort((a, b) => a - b);
 console.log(`every key (${all.length}): median ${quantile(all, 0.5).toFixed(2)} ms, 95th ` +
             `percentile ${quantile(all, 0.95).toFixed(2)} ms, slowest ${all.at(-1).toFixed(2)} ms`);
+for (const line of patterns) console.log(line);

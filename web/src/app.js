@@ -30,14 +30,12 @@ function element(tag, attributes = {}, ...children) {
 // subscript and superscript text; until the module is there, plain text.
 let splitRuns = (text) => [{ text, kind: 'plain' }];
 
-// `ascii` as chemists write it: nodes with <sub> and <sup>. A coefficient
-// is held to its species by a no-break space, so that a narrow screen never
-// wraps the line between them.
+// `ascii` as chemists write it: nodes with <sub> and <sup>.
 function notation(ascii) {
   return splitRuns(ascii).map(({ text, kind }) => {
     if (kind === 'subscript') return element('sub', {}, text);
     if (kind === 'superscript') return element('sup', {}, text);
-    return document.createTextNode(text.replace(/(^|\s)(\d+) (?=\S)/g, '$1$2\u00A0'));
+    return document.createTextNode(text);
   });
 }
 
@@ -46,9 +44,21 @@ function notation(ascii) {
 const ASCII_FORMS = { '→': '->', '⇌': '<=>', '·': '.' };
 const plain = (text) => text.replace(/[→⇌·]/g, (c) => ASCII_FORMS[c]);
 
+// A coefficient and its species are one word: a line does not break
+// between them ("2 MnO4-" stays together).
+function keepCoefficients(nodes) {
+  for (const node of nodes) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      node.textContent = node.textContent.replace(/(^|[+>→⇌=] )(\d+(?:\/\d+)?) (?=\S)/g,
+                                                  '$1$2\u00a0');
+    }
+  }
+  return nodes;
+}
+
 // Puts `text` into `node` as chemists write it; copying takes the ASCII.
 function showNotation(node, text, after = '') {
-  node.replaceChildren(...notation(text), ...(after ? [after] : []));
+  node.replaceChildren(...keepCoefficients(notation(text)), ...(after ? [after] : []));
   node.dataset.ascii = plain(text + after);
 }
 
@@ -68,17 +78,17 @@ function cells(row, values, header = false, formulaColumn = -1) {
 // stoich writes them: columns count characters, control characters show as ?.
 // Of a long text, a window around the fault.
 const WINDOW = 30;
-function caretBlock(text, position) {
+function caretBlock(text, position, window = WINDOW) {
   let before = [...text.slice(0, position)];
   let rest = [...text.slice(position)];
   let lead = '';
   let tail = '';
-  if (before.length > WINDOW) {
-    before = before.slice(-WINDOW);
+  if (before.length > window) {
+    before = before.slice(-window);
     lead = '…';
   }
-  if (rest.length > WINDOW) {
-    rest = rest.slice(0, WINDOW);
+  if (rest.length > window) {
+    rest = rest.slice(0, window);
     tail = '…';
   }
   const shown = (chars) => chars.map((c) => (c < ' ' || c === '\x7f' ? '?' : c)).join('');
@@ -107,6 +117,22 @@ function showError(box, input, failure, text, lead = '') {
   }
   if (input) input.setAttribute('aria-invalid', 'true');
   box.hidden = false;
+  const pre = box.querySelector('pre.caret');
+  if (pre) fitCaret(pre, text, failure.position);
+}
+
+// A narrow screen (a phone) shows fewer characters either side of the
+// fault, so that the mark and its caret stay in view, not past the edge of
+// a box that scrolls.
+function fitCaret(pre, text, position) {
+  const mark = pre.querySelector('mark').getBoundingClientRect();
+  const box = pre.getBoundingClientRect();
+  if (!pre.clientWidth || mark.right <= box.left + pre.clientWidth) return;
+  const char = mark.width || 8;
+  const columns = Math.floor(pre.clientWidth / char);
+  // Two of indent, an ellipsis each side, the marked character.
+  const window = Math.max(4, Math.floor((columns - 5) / 2));
+  pre.replaceWith(caretBlock(text, position, window));
 }
 
 // In plain words, what each kind of failure to balance means; the message
@@ -123,16 +149,17 @@ const KIND_LEADS = {
 //
 // A panel's compute() reads its fields and says what to show: {empty} for
 // fields left blank, else {render} for an answer (absent when there is
-// none) and {errors: [[box, input, failure, text, lead], ...]}.
+// none) and {errors: [[box, input, failure, text, lead], ...]}, and a short
+// {summary} of the answer for a panel's live region (its `summary` box).
 
 const panels = [];
 let pending = 0;  // panels whose fault waits for a pause
 
 function panel(fields) {
-  const p = { ...fields, timer: 0, faults: null };
+  const p = { ...fields, timer: 0, faults: null, said: null };
   p.run = (now = false) => {
     const started = performance.now();
-    const view = p.compute();
+    const view = p.compute(now);
     const result = $(p.result);
     if (view.empty) {
       result.hidden = true;
@@ -148,6 +175,7 @@ function panel(fields) {
       if (!faulty.has(box)) showError(box, input, null);
     }
     p.faults = view.errors.length ? view.errors : null;
+    if (view.render) p.said = view.summary ?? null;
     // What was typed settles, its fault shown and its address kept, when
     // typing pauses.
     if (now) p.settle();
@@ -168,6 +196,10 @@ function panel(fields) {
     }
     for (const fault of p.faults ?? []) showError(...fault);
     p.faults = null;
+    // Said once typing pauses, and only when it changed.
+    if (p.summary && p.said !== null && $(p.summary).textContent !== p.said) {
+      $(p.summary).textContent = p.said;
+    }
     document.documentElement.dataset.pending = String(pending);
     remember();
   };
@@ -190,6 +222,12 @@ function panel(fields) {
 }
 
 const runAll = () => panels.forEach((p) => p.run(true));
+
+// Work that waits for typing to pause, beside the panels', counted with them.
+function waiting(step) {
+  pending += step;
+  document.documentElement.dataset.pending = String(pending);
+}
 
 // The menu of the panels: a link brings its panel's heading to the top and
 // the focus to it, and leaves the address alone, which holds the fields.
@@ -286,25 +324,21 @@ function drawPattern(svg, masses, relative, texts, label) {
     const key = Math.round(m);
     if (!tallest.has(key) || relative[tallest.get(key)] < relative[i]) tallest.set(key, i);
   });
-  // A label stands above every stick under it, not only its own: a taller
-  // neighbour within its width would cross it. Its width is that of 10 px
-  // digits, some 6 px each; a label with no room left above is dropped.
+  // A label stands above every stick under it (a taller neighbour of its
+  // peak, within its width), clear of the other labels and within the plot.
+  const CHAR = 6.2;  // a digit's width at the labels' 10 px, generously
   const placed = [];
   for (const i of [...tallest.values()].sort((a, b) => relative[b] - relative[a])) {
     if (relative[i] < 1) break;
-    const at = x(masses[i]);
-    if (placed.some((p) => Math.abs(p - at) < 66)) continue;
-    const centre = Math.min(Math.max(at, left + 30), width - 32);
-    const half = (texts[i].length * 6.2) / 2 + 2;
-    let baseline = y(relative[i]) - 5;
+    const half = (texts[i].length * CHAR) / 2;
+    const at = Math.min(Math.max(x(masses[i]), left + half), width - right - half);
+    if (placed.some((p) => Math.abs(p.at - at) < p.half + half + 4)) continue;
+    let under = relative[i];
     masses.forEach((m, j) => {
-      if (Math.abs(x(m) - centre) <= half) {
-        baseline = Math.min(baseline, y(Math.max(relative[j], 0.4)) - 4);
-      }
+      if (Math.abs(x(m) - at) <= half + 2) under = Math.max(under, relative[j]);
     });
-    if (baseline < 10) continue;
-    placed.push(at);
-    make('text', { x: centre, y: baseline, 'text-anchor': 'middle', class: 'peak' }, texts[i]);
+    placed.push({ at, half });
+    make('text', { x: at, y: y(under) - 5, 'text-anchor': 'middle', class: 'peak' }, texts[i]);
   }
 }
 
@@ -330,17 +364,72 @@ function exactOf(text) {
                       'isotopologues, too many to work out as you type; stoich isotopes gives ' +
                       'it.' };
   }
-  const resolution = Number($('resolution-select').value);
-  const pattern = stoich.isotopes(text, adduct(), 0.999, resolution, weights());
-  return pattern.ok ? { e, pattern, resolution } : { e, note: pattern.message };
+  return { e };
 }
 
-function showExact(x) {
+// The fine structure of a protein takes a few hundred milliseconds to work
+// out and draw: it is worked out when typing pauses, and the patterns of
+// the last formulas are kept, so that going back to one is at once.
+const PATTERN_PAUSE = 150;
+const PATTERNS_KEPT = 16;
+const patterns = new Map();
+let patternTimer = 0;
+
+const patternKey = (text) =>
+  [text, adduct(), $('resolution-select').value, weights()].join('\n');
+
+function patternOf(text) {
+  const key = patternKey(text);
+  let found = patterns.get(key);
+  if (!found) {
+    const resolution = Number($('resolution-select').value);
+    const pattern = stoich.isotopes(text, adduct(), 0.999, resolution, weights());
+    found = pattern.ok ? { pattern, resolution } : { note: pattern.message };
+    if (patterns.size >= PATTERNS_KEPT) patterns.delete(patterns.keys().next().value);
+  }
+  patterns.delete(key);
+  patterns.set(key, found);
+  return found;
+}
+
+function cancelPattern() {
+  if (!patternTimer) return;
+  clearTimeout(patternTimer);
+  patternTimer = 0;
+  waiting(-1);
+}
+
+// The pattern of `text` in the fold, if it is open: at once when `now` or
+// known, else once typing pauses, the last one dimmed until then.
+function patternLater(text, now) {
+  cancelPattern();
+  if (!$('pattern-fold').open) return;
+  if (now || patterns.has(patternKey(text))) {
+    showPattern(text);
+    return;
+  }
+  $('pattern-result').classList.add('stale');
+  waiting(1);
+  patternTimer = setTimeout(() => {
+    patternTimer = 0;
+    waiting(-1);
+    showPattern(text);
+    remember();
+  }, PATTERN_PAUSE);
+}
+
+function showNote(note) {
+  $('pattern-note').hidden = !note;
+  $('pattern-note').textContent = note ?? '';
+  $('pattern-fold').hidden = Boolean(note);
+}
+
+function showExact(x, text, now) {
   const box = $('exact-result');
-  $('pattern-note').hidden = !x.note;
-  $('pattern-note').textContent = x.note ?? '';
+  showNote(x.note);
   box.querySelector('.facts').hidden = !x.e;
-  $('pattern-result').hidden = !x.pattern;
+  if (x.e && !x.note) patternLater(text, now);
+  else cancelPattern();
   if (!x.e) {
     $('exact-of').hidden = true;
     return;
@@ -357,6 +446,14 @@ function showExact(x) {
   $('exact-nominal').textContent = `${e.nominal} u`;
   $('most-label').textContent = e.mz ? 'Most abundant m/z' : 'Most abundant';
   $('exact-most').textContent = `${e.mostAbundant}${unit} (${e.mostAbundantPercent} %)`;
+}
+
+function showPattern(text) {
+  const started = performance.now();
+  const x = patternOf(text);
+  showNote(x.note);
+  $('pattern-result').hidden = !x.pattern;
+  $('pattern-result').classList.remove('stale');
   if (!x.pattern) return;
   const p = x.pattern;
   const name = p.ion === null ? p.hill : `${p.ion} (${p.adduct} of ${p.hill})`;
@@ -376,14 +473,16 @@ function showExact(x) {
   fillTable($('pattern-table'), p.peaks);
   drawPattern($('pattern-chart'), p.masses, p.relative, p.peaks.rows.map(([mass]) => mass),
               p.mz ? 'm/z' : 'mass, u');
+  performance.measure('stoich-pattern', { start: started });
 }
 
 const formulaPanel = panel({
   section: 'formula-panel',
   result: 'formula-result',
+  summary: 'formula-summary',
   boxes: () => [[$('formula-error'), $('formula-input')],
                 [$('adduct-error'), $('adduct-select')]],
-  compute() {
+  compute(now) {
     const input = $('formula-input');
     const text = input.value.trim();
     if (!text) return { empty: true, errors: [] };
@@ -394,8 +493,9 @@ const formulaPanel = panel({
     return {
       errors: x.adductError
         ? [[$('adduct-error'), $('adduct-select'), x.adductError, adduct()]] : [],
+      summary: `${plain(r.hill)}: ${r.molarMassStated} g/mol`,
       render() {
-        showExact(x);
+        showExact(x, text, now);
         const mass = `${r.molarMassStated} g/mol`;
         $('formula-mass').textContent = mass;
         $('formula-mass').dataset.ascii = mass;
@@ -719,6 +819,8 @@ const equationPanel = panel({
           const role = y.rows.header.indexOf('role');
           [...table.tBodies[0].rows].forEach((tr, i) => {
             if (y.rows.rows[i][role] === 'limiting') tr.classList.add('limiting');
+            // Named in the cell too, for a phone, where each row is a card.
+            [...tr.cells].forEach((cell, j) => { if (j) cell.dataset.label = y.rows.header[j]; });
           });
           $('yield-note').textContent = yieldNote(y, y.rows.header);
           yieldBox.hidden = false;
@@ -952,6 +1054,7 @@ const DEFAULTS = {
   v2: '250mL',
   ssigfigs: '',
   adduct: '',
+  pattern: '',
   resolution: '0',
   mz: '194.080376',
   ion: '',
@@ -1006,6 +1109,7 @@ function fields() {
       .map((key) => [key, $(TEXT_FIELDS[key]).value])),
     ssigfigs: $('solution-sig-figs').checked ? '1' : '',
     adduct: adduct(),
+    pattern: $('pattern-fold').open ? '1' : '',
     resolution: $('resolution-select').value,
     mz: $('mz-input').value,
     ion: $('mass-adduct').value,
@@ -1040,6 +1144,7 @@ function restore(state, owner) {
   $('solution-mode').value = s.solve === 'dilute' ? 'dilute' : 'prepare';
   showSolutionMode();
   $('solution-sig-figs').checked = Boolean(s.ssigfigs);
+  $('pattern-fold').open = Boolean(s.pattern);
   // A choice the page does not offer falls back to the first.
   for (const [id, value] of [['adduct-select', s.adduct], ['resolution-select', s.resolution],
                              ['mass-adduct', s.ion], ['ppm-select', s.ppm]]) {
@@ -1090,7 +1195,10 @@ const EXAMPLES = {
     ['permanganate', 'MnO4^-'],
     ['sulfate', 'SO4^2-'],
     ['caffeine, its [M+H]+ ion', 'C8H10N4O2', '[M+H]+'],
-  ].map(([name, formula, ion = '']) => ({ name, formula, state: { formula, adduct: ion } })),
+  ].map(([name, formula, ion = '']) => ({
+    // The ion's example shows its pattern too.
+    name, formula, state: { formula, adduct: ion, ...(ion ? { pattern: '1' } : {}) },
+  })),
   composition: [
     { name: 'glucose', state: { shares: 'C=40.0 H=6.71 O=53.28', mass: '180.16', in: '%' } },
     { name: 'chloroquine',
@@ -1288,6 +1396,10 @@ for (const id of ['amounts-input', 'actual-input']) {
   $(id).addEventListener('input', () => { amountsOwner = null; });
 }
 $('solution-mode').addEventListener('input', showSolutionMode);
+// Opening the pattern's fold works it out; both are kept in the address.
+$('pattern-fold').addEventListener('toggle', () => {
+  if (stoich && !restoring) formulaPanel.run(true);
+});
 $('copy-link').addEventListener('click', () => copyText(location.href, $('copy-link')));
 addCopyButtons();
 watchScrolling();

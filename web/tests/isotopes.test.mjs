@@ -68,6 +68,9 @@ test('exact masses of a molecule and of an ion, as stoich exact prints them', as
 test('the isotope pattern: its table as stoich isotopes prints it, a stick for each peak',
      async () => {
   const { context, page } = await fresh();
+  // Folded until asked for.
+  assert.ok(await page.locator('#pattern-chart').isHidden());
+  await page.getByText('The isotope pattern', { exact: true }).click();
   await show(page, 'C8H10N4O2');
   const printed = cut(stoichPrints('stoich isotopes C8H10N4O2'));
   printed[0] = [stoichPrints('stoich isotopes C8H10N4O2')[0]];
@@ -97,7 +100,7 @@ test('the isotope pattern: its table as stoich isotopes prints it, a stick for e
   assert.deepEqual(await patternShown(page), centroided);
   assert.equal(await page.locator('#pattern-chart line.stick').count(), 16);
   // Kept in the address.
-  assert.match(page.url(), /resolution=20000/);
+  assert.match(page.url(), /pattern=1&resolution=20000/);
   await page.reload();
   await page.waitForSelector('html[data-ready="true"]');
   assert.equal(await page.inputValue('#resolution-select'), '20000');
@@ -105,28 +108,80 @@ test('the isotope pattern: its table as stoich isotopes prints it, a stick for e
   await context.close();
 });
 
-test('the pattern\'s labels stand clear of every stick, insulin\'s fine structure too',
+test('insulin typed key by key: a short summary said once, its pattern worked out as typing pauses',
      async () => {
   const { context, page } = await fresh();
-  for (const [formula, resolution] of [['C254H377N65O75S6', '0'], ['C254H377N65O75S6', '20000'],
-                                       ['C8H10N4O2', '0'], ['C6H5Br', '0'], ['SnCl4', '0']]) {
-    await show(page, formula);
-    await page.selectOption('#resolution-select', resolution);
-    await settled(page);
-    const crossed = await page.locator('#pattern-chart').evaluate((svg) => {
-      const sticks = [...svg.querySelectorAll('line.stick')].map((line) => ({
-        x: Number(line.getAttribute('x1')), top: Number(line.getAttribute('y2')),
-        bottom: Number(line.getAttribute('y1')) }));
-      const labels = [...svg.querySelectorAll('text.peak')];
-      return { count: labels.length, crossed: labels.flatMap((label) => {
-        const box = label.getBBox();
-        return sticks.filter((s) => s.x >= box.x - 1 && s.x <= box.x + box.width + 1 &&
-                                    s.top < box.y + box.height && s.bottom > box.y)
-          .map((s) => `${label.textContent} crosses the stick at x ${s.x.toFixed(1)}`);
-      }) };
+  await page.getByText('The isotope pattern', { exact: true }).click();
+  await settled(page);
+  // What a screen reader hears: the panel's live regions, and each time
+  // one of them changes.
+  await page.evaluate(() => {
+    window.said = [];
+    for (const region of document.querySelectorAll('#formula-panel [aria-live]')) {
+      new MutationObserver(() => window.said.push(region.textContent))
+        .observe(region, { childList: true, subtree: true, characterData: true });
+    }
+    performance.clearMeasures('stoich-pattern');
+  });
+  await page.fill('#formula-input', '');
+  const insulin = 'C254H377N65O75S6';
+  await page.locator('#formula-input').pressSequentially(insulin);
+  await settled(page);
+  const [said, regions, drawn] = await page.evaluate(() => [window.said,
+    [...document.querySelectorAll('#formula-panel [aria-live]')].map((r) => r.textContent),
+    performance.getEntriesByName('stoich-pattern').length]);
+  assert.deepEqual(regions, [`${insulin}: 5733.550 ± 0.537 g/mol`]);
+  assert.deepEqual(said, [`${insulin}: 5733.550 ± 0.537 g/mol`], 'said once, when typing paused');
+  assert.ok(drawn >= 1 && drawn <= insulin.length / 2, `the pattern drawn ${drawn} times`);
+  assert.match(await page.locator('#pattern-table-title').getAttribute('data-ascii'),
+               new RegExp(`^${insulin}: 1408 isotopologues`));
+  // A pattern seen lately is shown at once, not after a pause.
+  await page.keyboard.press('Backspace');
+  await settled(page);
+  await page.keyboard.press('6');
+  const [stale, title] = await page.evaluate(() => [
+    document.getElementById('pattern-result').matches('.stale'),
+    document.getElementById('pattern-table-title').dataset.ascii]);
+  assert.ok(!stale && title.startsWith(`${insulin}: 1408 isotopologues`), title);
+  await context.close();
+});
+
+// Where each peak label of the plot overlaps a stick or another label:
+// their boxes, in the drawing's units, as the browser lays them out.
+const overlaps = (page) => page.evaluate(() => {
+  const chart = document.getElementById('pattern-chart');
+  const labels = [...chart.querySelectorAll('text.peak')].map((t) => [t.textContent, t.getBBox()]);
+  const sticks = [...chart.querySelectorAll('line.stick')].map((l) =>
+    ['x1', 'y1', 'y2'].map((name) => Number(l.getAttribute(name))));
+  const found = [];
+  labels.forEach(([text, b], i) => {
+    const hit = sticks.find(([x, bottom, top]) => x >= b.x - 1 && x <= b.x + b.width + 1 &&
+                                                  top < b.y + b.height && bottom > b.y);
+    if (hit) found.push(`${text} over the stick at x ${hit[0].toFixed(1)}`);
+    labels.slice(i + 1).forEach(([other, c]) => {
+      if (b.x < c.x + c.width && c.x < b.x + b.width && b.y < c.y + c.height && c.y < b.y + b.height) {
+        found.push(`${text} over ${other}`);
+      }
     });
-    assert.ok(crossed.count > 0, `${formula}: labelled`);
-    assert.deepEqual(crossed.crossed, [], `${formula} at ${resolution}`);
+    if (b.x < 0 || b.x + b.width > 360) found.push(`${text} past the edge`);
+  });
+  return [labels.length, found];
+});
+
+test('peak labels stand clear of the sticks and of each other', async () => {
+  const { context, page } = await fresh();
+  await page.getByText('The isotope pattern', { exact: true }).click();
+  for (const [formula, resolution] of [['C254H377N65O75S6', '0'], ['C254H377N65O75S6', '20000'],
+                                       ['C8H10N4O2', '0'], ['C6H5Br', '0'], ['SnCl4', '0'], ['Br2', '0'],
+                                       ['C530H840N150O160S5', '5000']]) {
+    await page.selectOption('#resolution-select', resolution);
+    await show(page, formula);
+    const [count, found] = await overlaps(page);
+    assert.ok(count >= 1, `${formula}: a label at least`);
+    assert.deepEqual(found, [], `${formula} at ${resolution}`);
+    if (formula.startsWith('C254') && resolution === '0') {
+      await page.locator('#pattern-chart').screenshot({ path: shot('insulin-pattern.png') });
+    }
   }
   await context.close();
 });

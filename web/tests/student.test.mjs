@@ -27,9 +27,10 @@ test('notation out: formulas, ions and equations as chemists write them', async 
   assert.deepEqual(await nodes(page, '#formula-hill'),
                    [['#text', 'C'], ['sub', '6'], ['#text', 'H'], ['sub', '12'], ['#text', 'O'],
                     ['sub', '6']]);
+  // A coefficient joined to its species by a no-break space.
   assert.deepEqual(await nodes(page, '#equation-balanced'), [
-    ['#text', 'C'], ['sub', '3'], ['#text', 'H'], ['sub', '8'], ['#text', ' + 5\u00A0O'],
-    ['sub', '2'], ['#text', ' → 3\u00A0CO'], ['sub', '2'], ['#text', ' + 4\u00A0H'], ['sub', '2'],
+    ['#text', 'C'], ['sub', '3'], ['#text', 'H'], ['sub', '8'], ['#text', ' + 5\u00a0O'],
+    ['sub', '2'], ['#text', ' → 3\u00a0CO'], ['sub', '2'], ['#text', ' + 4\u00a0H'], ['sub', '2'],
     ['#text', 'O'],
   ]);
   await retype(page, '#equation-input', 'Fe^3+ + e- -> Fe^2+');
@@ -104,7 +105,7 @@ test('a copy button copies the plain ASCII form', async () => {
                '&equation=C3H8+%2B+O2+-%3E+CO2+%2B+H2O&amounts=C3H8%3D10g+O2%3D20g' +
                '&weights=standard&actual=&gas=&units=&sigfigs=&solve=prepare&solute=NaCl' +
                '&smass=&svolume=500mL&smolarity=0.200M&c1=12.0M&v1=&c2=0.500M&v2=250mL' +
-               '&ssigfigs=&adduct=&resolution=0&mz=194.080376&ion=&ppm=5' +
+               '&ssigfigs=&adduct=&pattern=&resolution=0&mz=194.080376&ion=&ppm=5' +
                '&elements=C0-60H0-120N0-10O0-20P0-4S0-4&peaks=');
   await context.close();
 });
@@ -127,7 +128,7 @@ test('notation in: pasted subscripts, charges, dots and arrows read as their ASC
                'CuSO4.5H2O(s) <=> CuSO4(s) + 5 H2O(g)');
   assert.deepEqual(await nodes(page, '#equation-balanced'), [
     ['#text', 'CuSO'], ['sub', '4'], ['#text', '·5H'], ['sub', '2'], ['#text', 'O(s) ⇌ CuSO'],
-    ['sub', '4'], ['#text', '(s) + 5\u00A0H'], ['sub', '2'], ['#text', 'O(g)'],
+    ['sub', '4'], ['#text', '(s) + 5\u00a0H'], ['sub', '2'], ['#text', 'O(g)'],
   ]);
   // Positions count characters, and the caret stands under the one at fault.
   await page.fill('#formula-input', 'CuSO₄·5H₂Xx');
