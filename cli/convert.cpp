@@ -60,7 +60,11 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
               std::string& out) {
   const Converted c = convert(o, w, item);
   const int figures = c.amount.sig_figs;
-  const auto shown = [&](double x) { return stoich::significant(x, figures); };
+  // With --unicode an exponent as printed books write it: 1.51 × 10^24.
+  const auto shown = [&](double x) {
+    const std::string text = stoich::significant(x, figures);
+    return unicode ? stoich::times_ten(text) : text;
+  };
   const std::string molar = stoich::fixed(c.molar_mass, 3) + " g/mol";
   out += notation_text(c.amount.formula, unicode) + ": " + molar + "\n";
   out += "mass: " + shown(c.grams) + " g";

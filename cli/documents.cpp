@@ -16,10 +16,13 @@ namespace {
 struct Common {
   const char* name;
   const char* help;
+  const char* value = nullptr;  // the value's name, for an option that takes one
 };
 const std::vector<Common>& common_options() {
-  static const std::vector<Common> options{
-      {"--json", kJsonHelp}, {"--unicode", kUnicodeHelp}, {"--help", "print the help and exit"}};
+  static const std::vector<Common> options{{"--json", kJsonHelp},
+                                           {"--unicode", kUnicodeHelp},
+                                           {"--jobs", kJobsHelp, "N"},
+                                           {"--help", "print the help and exit"}};
   return options;
 }
 
@@ -87,7 +90,9 @@ std::string man_page(const Registry& registry) {
       out += ".TP\n.B " + roff(option_synopsis(*spec)) + "\n" + roff(spec->help) + "\n";
     }
     for (const Common& c : common_options()) {
-      out += ".TP\n.B " + roff(c.name) + "\n" + roff(c.help) + "\n";
+      const std::string synopsis =
+          c.value != nullptr ? std::string(c.name) + " " + c.value : c.name;
+      out += ".TP\n.B " + roff(synopsis) + "\n" + roff(c.help) + "\n";
     }
     out += ".PP\nExamples:\n.PP\n.nf\n" + roff(sub->examples) + "\n.fi\n";
   }
@@ -203,9 +208,9 @@ std::string zsh_completion(const Registry& registry) {
       out += " \\\n        " + single_quoted(arg, false);
     }
     for (const Common& c : common_options()) {
-      out +=
-          " \\\n        " +
-          single_quoted(std::string(c.name) + "[" + zsh_escaped(short_help(c.help)) + "]", false);
+      std::string arg = std::string(c.name) + "[" + zsh_escaped(short_help(c.help)) + "]";
+      if (c.value != nullptr) arg += std::string(":") + c.value + ":";
+      out += " \\\n        " + single_quoted(arg, false);
     }
     out += " \\\n        " + single_quoted("*:" + zsh_escaped(sub->operand) + ":_files", false) +
            " ;;\n";
@@ -241,7 +246,7 @@ std::string fish_completion(const Registry& registry) {
     }
     for (const Common& c : common_options()) {
       out += "complete -c stoich" + when + " -l " + std::string(c.name).substr(2) + " -d " +
-             single_quoted(short_help(c.help), true) + "\n";
+             single_quoted(short_help(c.help), true) + (c.value != nullptr ? " -x" : "") + "\n";
     }
   }
   return out;

@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <stoichiometry/composition.h>
 #include <stoichiometry/error.h>
@@ -72,11 +74,17 @@ class Output {
 // The output that run() writes, for flush_answer.
 Output* current_output = nullptr;
 
-void report(const std::string& item, const Failure& failure, std::size_t line) {
+// The message of a failure on standard error, the caret under its fault.
+std::string report_text(const std::string& item, const Failure& failure, std::size_t line) {
   std::string text = "stoich: error: ";
   if (line != 0) text += "line " + std::to_string(line) + ": ";
   text += failure.message() + "\n";
   if (failure.offset) text += stoich::report::caret_lines(item, *failure.offset);
+  return text;
+}
+
+void report(const std::string& item, const Failure& failure, std::size_t line) {
+  const std::string text = report_text(item, failure, line);
   // Standard error is unbuffered: one write keeps the message together.
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
@@ -136,11 +144,14 @@ void put_json_error(const std::string* item, const Failure& failure, bool equati
 // Answers one item into the output; true when it could be answered. What a
 // failed answer had put in the buffer is taken out again, so that no answer
 // is ever half-written.
-bool answer(const Subcommand& sub, const Command& command, const std::string& item,
-            std::size_t line, bool& first, Output& out) {
-  std::string& buffer = out.buffer();
+// Answers one item at the end of `buffer`: nothing when it was answered,
+// otherwise its failure, with its JSON error line in the buffer in place of
+// what the answer had put there.
+std::optional<Failure> answer_into(const Subcommand& sub, const Command& command,
+                                   const std::string& item, bool& first, std::string& buffer,
+                                   const Output* out) {
   const std::size_t mark = buffer.size();
-  const std::size_t flushes = out.flushes();
+  const std::size_t flushes = out != nullptr ? out->flushes() : 0;
   std::optional<Failure> failure;
   try {
     if (sub.json) {
@@ -154,7 +165,7 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
       command.text(item, buffer);
     }
     first = false;
-    return true;
+    return std::nullopt;
   } catch (const Refusal& refusal) {
     failure = refusal.failure;
   } catch (const stoich::error& e) {
@@ -173,18 +184,120 @@ bool answer(const Subcommand& sub, const Command& command, const std::string& it
   }
   // An answer written out as it went (flush_answer) cannot be taken back:
   // what it had not written yet is dropped.
-  if (out.flushes() == flushes) {
+  if (out == nullptr || out->flushes() == flushes) {
     buffer.resize(mark);
   } else {
     buffer.clear();
   }
   if (sub.json) put_json_error(&item, *failure, command.equation_errors, buffer);
+  return failure;
+}
+
+bool answer(const Subcommand& sub, const Command& command, const std::string& item,
+            std::size_t line, bool& first, Output& out) {
+  const std::optional<Failure> failure = answer_into(sub, command, item, first, out.buffer(), &out);
+  if (!failure) return true;
   // What came before the message, the error object included, reaches the
   // terminal before it.
   out.flush();
   report(item, *failure, line);
   return false;
 }
+
+// A batch answered by `jobs` threads, a chunk of lines at a time: each
+// thread answers a run of the chunk's items into its own pieces, and the
+// pieces are written in the order of the input. Memory stays that of one
+// chunk.
+class Parallel {
+ public:
+  Parallel(const Subcommand& sub, const Command& command, Output& out, unsigned jobs)
+      : sub_(sub), command_(command), out_(out), jobs_(jobs) {}
+
+  // An item of line `line`; answered once the chunk is full.
+  bool add(std::string item, std::size_t line) {
+    bytes_ += item.size();
+    items_.push_back({std::move(item), line});
+    if (items_.size() >= kChunkItems * jobs_ || bytes_ >= kChunkBytes) return run();
+    return true;
+  }
+
+  // A line refused before it is answered: written after the items before it.
+  void refuse(const Failure& failure, std::size_t line) {
+    run();
+    if (sub_.json) put_json_error(nullptr, failure, command_.equation_errors, out_.buffer());
+    out_.flush();
+    report("", failure, line);
+  }
+
+  // Answers the items held; false when any failed.
+  bool run() {
+    if (items_.empty()) return true;
+    std::vector<Piece> pieces(items_.size());
+    const std::size_t n = items_.size();
+    const std::size_t per = (n + jobs_ - 1) / jobs_;
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> errors(jobs_);
+    for (unsigned t = 0; t < jobs_ && t * per < n; ++t) {
+      threads.emplace_back([&, t] {
+        try {
+          for (std::size_t i = t * per; i < std::min(n, (t + 1) * per); ++i) {
+            bool first = true;  // the blank line between answers is the writer's
+            Piece& p = pieces[i];
+            if (const std::optional<Failure> failure =
+                    answer_into(sub_, command_, items_[i].text, first, p.out, nullptr)) {
+              p.failed = true;
+              p.err = report_text(items_[i].text, *failure, items_[i].line);
+            }
+          }
+        } catch (...) {
+          errors[t] = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& e : errors) {
+      if (e) std::rethrow_exception(e);
+    }
+    bool good = true;
+    for (Piece& p : pieces) {
+      if (!p.failed && !sub_.json && command_.blank_line_between && !first_) out_.buffer() += '\n';
+      out_.buffer() += p.out;
+      if (p.failed) {
+        good = false;
+        out_.flush();
+        std::fwrite(p.err.data(), 1, p.err.size(), stderr);
+      } else {
+        first_ = false;
+      }
+      out_.flush_if_full();
+    }
+    items_.clear();
+    bytes_ = 0;
+    return good;
+  }
+
+ private:
+  static constexpr std::size_t kChunkItems = 4096;
+  static constexpr std::size_t kChunkBytes = 16 << 20;
+
+  struct Item {
+    std::string text;
+    std::size_t line;
+  };
+  struct Piece {
+    std::string out;
+    std::string err;
+    bool failed = false;
+  };
+
+  const Subcommand& sub_;
+  const Command& command_;
+  Output& out_;
+  unsigned jobs_;
+  std::vector<Item> items_;
+  std::size_t bytes_ = 0;
+  bool first_ = true;
+};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -244,12 +357,19 @@ bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
   bool first = true;
   std::size_t line = 0;
   std::string item;
+  std::optional<Parallel> parallel;
+  if (sub.jobs > 1) parallel.emplace(sub, command, out, sub.jobs);
   const auto finish_line = [&](std::string_view text, bool too_long) {
     ++line;
     if (too_long) {
       Failure failure;
       failure.code = stoich::errc::bad_value;
       failure.reason = "a line longer than " + std::to_string(kMaxLine) + " bytes";
+      if (parallel) {
+        parallel->refuse(failure, line);
+        all_good = false;
+        return;
+      }
       // Its JSON line too, with "input" null, so that the output keeps one
       // line for every line of the input.
       if (sub.json) {
@@ -268,6 +388,10 @@ bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
     while (end > begin && is_blank(text[end - 1])) --end;
     if (begin == end || text[begin] == '#') return;
     item.assign(text.data() + begin, end - begin);
+    if (parallel) {
+      if (!parallel->add(item, line)) all_good = false;
+      return;
+    }
     if (!answer(sub, command, item, line, first, out)) all_good = false;
     out.flush_if_full();
   };
@@ -275,7 +399,9 @@ bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
   LineSplitter lines;
   char block[1 << 16];
   for (;;) {
-    out.flush();
+    // Alone, each answer is written before more input is awaited; in
+    // parallel, a chunk at a time.
+    if (!parallel) out.flush();
     const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -285,6 +411,7 @@ bool answer_lines(const Subcommand& sub, const Command& command, Output& out) {
     lines.feed(std::string_view(block, static_cast<std::size_t>(n)), finish_line);
   }
   lines.end(finish_line);
+  if (parallel && !parallel->run()) all_good = false;
   return all_good;
 }
 

@@ -47,6 +47,8 @@ struct Subcommand {
   bool json = false;
   // Formulas, ions and equations of the text output in chemists' notation.
   bool unicode = false;
+  // How many threads answer a batch from standard input (--jobs).
+  unsigned jobs = 1;
   // The operands as the usage line shows them, where "NAME..." would not
   // say how they are taken; empty otherwise.
   std::string usage;
@@ -78,6 +80,10 @@ inline constexpr const char* kJsonHelp = "one JSON object a line (JSON Lines)";
 inline constexpr const char* kUnicodeHelp =
     "formulas, ions and equations as chemists write them: C\u2086H\u2081\u2082O\u2086, "
     "SO\u2084\u00B2\u207B, \u2192 (JSON keeps ASCII)";
+
+inline constexpr const char* kJobsHelp =
+    "answer a batch from standard input with this many threads, the output in the order of the "
+    "input, a chunk of lines at a time (default: 1)";
 
 // "1.1.0": the version of stoich.
 const char* version();

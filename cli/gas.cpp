@@ -176,7 +176,10 @@ Solved solve(const Options& o, const WeightsChoice& w, const std::string& item) 
 void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std::string& item,
               std::string& out) {
   const Solved s = solve(o, w, item);
-  const auto shown = [&](double x) { return stoich::significant(x, std::max(s.figures, 1)); };
+  const auto shown = [&](double x) {
+    const std::string text = stoich::significant(x, std::max(s.figures, 1));
+    return unicode ? stoich::times_ten(text) : text;
+  };
   if (s.found == "density" || s.found == "molar_mass") {
     if (o.steps) out += s.found == "density" ? "d = pM / RT\n" : "M = dRT / p\n";
     out += "density: " + shown(*s.density) + " g/L\n";
@@ -196,7 +199,6 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   out += "moles: " + shown(s.moles) + " mol\n";
   if (s.grams) out += "mass: " + shown(*s.grams) + " g\n";
   out += "temperature: " + shown(s.kelvin) + " K\n";
-  (void)unicode;
 }
 
 Json json(const Options& o, const WeightsChoice& w, const std::string& item) {

@@ -122,6 +122,7 @@ class CommandLine {
         ->transform(unmark_bracketed());
     app->add_flag("--json", sub.json, kJsonHelp);
     app->add_flag("--unicode", sub.unicode, kUnicodeHelp);
+    app->add_option("--jobs", sub.jobs, kJobsHelp)->type_name("N")->check(CLI::Range(1u, 1024u));
     std::vector<std::pair<const OptionSpec*, CLI::Option*>> made;
     for (const auto& spec_ptr : sub.options.specs()) {
       OptionSpec& spec = *spec_ptr;

@@ -79,7 +79,10 @@ std::optional<ByFraction> by_fraction(const Options& o, const WeightsChoice& w,
 }
 
 void put_fraction(const ByFraction& b, bool unicode, std::string& out) {
-  const auto shown = [&](double x) { return stoich::significant(x, b.figures); };
+  const auto shown = [&](double x) {
+    const std::string text = stoich::significant(x, b.figures);
+    return unicode ? stoich::times_ten(text) : text;
+  };
   out += notation_text(b.formula, unicode) + ": " + stoich::fixed(b.molar_mass, 3) + " g/mol\n";
   out += "mass percent: " + shown(100.0 * b.c.mass_fraction) + " %\n";
   out += "ppm: " + shown(1e6 * b.c.mass_fraction) + "\n";
@@ -100,16 +103,20 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
     return;
   }
   const SolutionView v = view(o, w, item);
+  // Significant figures with --unicode: an exponent as printed books write it.
+  const auto number = [&](const stoich::report::Cell& c) {
+    return unicode && o.sig_figs ? stoich::times_ten(c.text()) : c.text();
+  };
   if (v.dilution) {
-    out += "stock: " + v.stock_molarity.text() + ", " + v.stock_litres.text() + "\n";
-    out += "final: " + v.final_molarity.text() + ", " + v.final_litres.text() + "\n";
+    out += "stock: " + number(v.stock_molarity) + ", " + number(v.stock_litres) + "\n";
+    out += "final: " + number(v.final_molarity) + ", " + number(v.final_litres) + "\n";
     return;
   }
   out += notation_text(v.formula.text(), unicode) + ": " + v.molar_mass.text() + " g/mol\n";
-  out += "mass: " + v.grams.text() + "\n";
-  out += "moles: " + v.moles.text() + "\n";
-  out += "volume: " + v.litres.text() + "\n";
-  out += "molarity: " + v.molarity.text() + "\n";
+  out += "mass: " + number(v.grams) + "\n";
+  out += "moles: " + number(v.moles) + "\n";
+  out += "volume: " + number(v.litres) + "\n";
+  out += "molarity: " + number(v.molarity) + "\n";
 }
 
 // A malformed quantity among the operands is a usage error, as a malformed

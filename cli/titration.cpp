@@ -119,7 +119,10 @@ Solved solve(const WeightsChoice& w, const std::string& item) {
 void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std::string& item,
               std::string& out) {
   const Solved s = solve(w, item);
-  const auto shown = [&](double x) { return stoich::significant(x, std::max(s.figures, 1)); };
+  const auto shown = [&](double x) {
+    const std::string text = stoich::significant(x, std::max(s.figures, 1));
+    return unicode ? stoich::times_ten(text) : text;
+  };
   const std::string known = notation_text(s.known.formula, unicode);
   const std::string unknown = notation_text(s.unknown.formula, unicode);
   out += notation_text(s.equation, unicode) + "\n";

@@ -31,9 +31,13 @@
 #include <stoichiometry/error.h>
 #include <stoichiometry/exact.h>
 #include <stoichiometry/formula.h>
+#include <stoichiometry/inchi.h>
 #include <stoichiometry/isotope_pattern.h>
+#include <stoichiometry/molfile.h>
+#include <stoichiometry/names.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/report.h>
+#include <stoichiometry/smiles.h>
 #include <stoichiometry/weights.h>
 
 #include "record.h"
@@ -1025,10 +1029,35 @@ py::list formulas_for_mass(const std::vector<std::string>& masses, const std::st
   return out;
 }
 
+// A formula from a structure or a name: the reader's errors raised as
+// ParseError with their place in `text`.
+template <class Read>
+Formula formula_read(const std::string& text, const std::string& weights, Read read) {
+  const WeightTable table = table_of(weights);
+  try {
+    return Formula(read(text, table), weights);
+  } catch (const stoich::error& e) {
+    raise_failure(stoich::report::failure_of(e, stoich::report::Field::formula), text, false);
+  }
+}
+
+// The records of an SD file: (number, line, id, formula text or None, fault).
+py::list sdf_records(const std::string& text, const std::string& weights,
+                     const std::string& id_field) {
+  py::list out;
+  for (const stoich::MolRecord& r : stoich::read_sdf(text, table_of(weights), id_field)) {
+    py::object formula = py::none();
+    if (r.species) formula = py::str(stoich::hill_formula(*r.species));
+    out.append(py::make_tuple(r.number, r.species ? r.line : r.fault_line, r.id, formula, r.fault));
+  }
+  return out;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The C++ core of the package stoichiometry; use the package, not this module.";
+  m.def("sdf_records", &sdf_records, py::arg("text"), py::arg("weights"), py::arg("id_field"));
   m.attr("__version__") = STOICHIOMETRY_VERSION;
 
   py::class_<Formula>(m, "Formula", R"(A chemical formula, read as stoich reads it.
@@ -1071,6 +1100,41 @@ also with a str that reads as such a formula: Formula("H2O") == "H2O".)")
 Formula.from_counts({"S": 1, "O": 4}, charge=-2) is SO4^2-. Labels count
 as symbols ({"[13C]": 6, "H": 12, "O": 6}); a count of 0 is left out.
 Written in Hill order.)")
+      .def_static(
+          "from_name",
+          [](const std::string& name, const std::string& weights) {
+            return formula_read(name, weights, [](const std::string& t, WeightTable) {
+              return stoich::formula_of_name(t);
+            });
+          },
+          py::arg("name"), py::arg("weights") = "standard",
+          R"(The formula of a name, as stoich reads one: Formula.from_name("iron(III) sulfate")
+is Fe2(SO4)3; common names too ("baking soda"). An unknown word raises
+ParseError naming the nearest known one.)")
+      .def_static(
+          "from_smiles",
+          [](const std::string& smiles, const std::string& weights) {
+            return formula_read(smiles, weights, [](const std::string& t, WeightTable table) {
+              return stoich::hill_formula(stoich::read_smiles(t, table));
+            });
+          },
+          py::arg("smiles"), py::arg("weights") = "standard",
+          R"(The formula of a SMILES structure: Formula.from_smiles("CCO") is C2H6O.)")
+      .def_static(
+          "from_inchi",
+          [](const std::string& inchi, const std::string& weights) {
+            return formula_read(inchi, weights, [](const std::string& t, WeightTable table) {
+              return stoich::hill_formula(stoich::read_inchi(t, table));
+            });
+          },
+          py::arg("inchi"), py::arg("weights") = "standard",
+          R"(The formula of an InChI, with its charge, protons and isotopes.)")
+      .def_property_readonly(
+          "name",
+          [](const Formula& f) -> std::optional<std::string> {
+            return stoich::name_of_formula(f.text(), f.weights());
+          },
+          "The systematic (or course) name, as stoich name gives it; None where there is none.")
       .def_property_readonly("text", &Formula::text,
                              "The formula as written; for a result of arithmetic, in Hill order.")
       .def_property_readonly(

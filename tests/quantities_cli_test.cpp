@@ -284,6 +284,17 @@ INSTANTIATE_TEST_SUITE_P(
                            "mole fraction: 4.6e-6\n",
                            "",
                            0},
+                      // With --unicode, exponents as printed books write them.
+                      Case{"ExponentsInUnicode",
+                           {"solution", "--unicode", "--sig-figs", "NaCl", "2.00mol", "0.00100M"},
+                           "",
+                           "NaCl: 58.440 g/mol\n"
+                           "mass: 117 g\n"
+                           "moles: 2.00 mol\n"
+                           "volume: 2.00 \u00D7 10^3 L\n"
+                           "molarity: 0.00100 M\n",
+                           "",
+                           0},
                       Case{"ADensityWithoutAVolume",
                            {"solution", "--density", "1.19", "HCl", "37.0%"},
                            "",

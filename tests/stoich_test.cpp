@@ -781,6 +781,34 @@ TEST(Stoich, ALineOutOfMemoryIsItsError) {
 #endif
 }
 
+// --jobs answers a batch over threads as one thread does, byte for byte:
+// answers, errors and their order, blank lines between answers, the lines
+// refused as too long, across chunks of lines.
+TEST(Stoich, JobsAnswerAsOneThreadDoes) {
+  // Few bad lines: the messages must fit in the pipe that run() reads last.
+  std::string input;
+  const char* const lines[] = {"H2O", "", "# a comment", "K4[Fe(CN)6]", "C6H12O6", "SO4^2-"};
+  for (int i = 0; i < 12000; ++i) input += std::string(i % 1000 == 999 ? "Ca(OH" : lines[i % 6]) + "\n";
+  input += std::string((1 << 20) + 1, 'H') + "\nNaCl\n";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> one{"mass", "-"};
+    if (json) one.insert(one.begin() + 1, "--json");
+    const Outcome single = run(one, input);
+    for (const char* jobs : {"2", "3", "8"}) {
+      std::vector<std::string> args = one;
+      args.insert(args.begin() + 1, {"--jobs", jobs});
+      const Outcome parallel = run(args, input);
+      EXPECT_EQ(parallel.status, single.status) << jobs;
+      EXPECT_TRUE(parallel.out == single.out) << "--jobs " << jobs << (json ? " --json" : "");
+      EXPECT_TRUE(parallel.err == single.err) << "--jobs " << jobs << (json ? " --json" : "");
+    }
+    EXPECT_EQ(single.status, 1);
+  }
+  EXPECT_EQ(run({"balance", "--jobs", "2", "-"}, "H2 + O2 -> H2O\nNa -> Cl\nN2 + H2 -> NH3\n").out,
+            "2 H2 + O2 -> 2 H2O\nN2 + 3 H2 -> 2 NH3\n");
+  EXPECT_EQ(run({"mass", "--jobs", "0", "H2O"}).status, 2);
+}
+
 TEST(Stoich, AFullDiskIsAnError) {
   const Outcome o = run({"mass", "C6H12O6"}, "", "/dev/full");
   EXPECT_EQ(o.status, 1);

@@ -43,7 +43,7 @@ fields are the keys of stoich's JSON; docs/python.md has the whole list.
 """
 
 import numbers
-from typing import Iterable, Mapping, Optional, Tuple, Union
+from typing import Iterable, Mapping, NamedTuple, Optional, Tuple, Union
 
 from ._errors import BalanceError, NoFitError, ParseError, StoichiometryError
 from ._types import (
@@ -73,6 +73,8 @@ __version__ = _core.__version__
 
 __all__ = [
     "Formula",
+    "read_sdf",
+    "SdfRecord",
     "molar_masses",
     "summaries",
     "exact_masses",
@@ -564,6 +566,34 @@ Formula.mz = _mz
 Formula.isotopes = _isotopes
 
 
+class SdfRecord(NamedTuple):
+    """One record of an SD file: its number and line (from 1; for a record
+    that cannot be read, the line of its fault), its name (the title line or
+    the id field), and its Formula, or None with the reason in `error`."""
+
+    number: int
+    line: int
+    id: str
+    formula: Optional[Formula]
+    error: Optional[str]
+
+
+def read_sdf(source, *, weights: str = "standard", id_field: Optional[str] = None):
+    """Yields each record of a molfile or SD file (V2000 or V3000) as an
+    SdfRecord, a record that cannot be read with its error, the others read
+    on. `source` is a path or an open file."""
+    if hasattr(source, "read"):
+        text = source.read()
+    else:
+        with open(source, "rb") as f:
+            text = f.read()
+    if isinstance(text, bytes):
+        text = text.decode("utf-8", errors="replace")
+    for number, line, name, formula, error in _core.sdf_records(text, weights, id_field or ""):
+        yield SdfRecord(number, line, name, Formula(formula, weights) if formula is not None else None,
+                        error or None)
+
+
 # Shown as the package's own, in help() and in tracebacks.
 for _name in __all__:
     globals()[_name].__module__ = __name__
@@ -574,3 +604,4 @@ from . import _pandas
 
 _pandas.install()
 del _pandas
+

@@ -274,6 +274,18 @@ class Formula:
         counts: Union[Mapping[str, int], Iterable[Tuple[str, int]]], *, charge: int = 0, weights: Weights = "standard"
     ) -> "Formula":
         """The formula of counts by symbol and a charge, in Hill order."""
+    @staticmethod
+    def from_name(name: str, weights: Weights = "standard") -> "Formula":
+        """The formula of a name: "iron(III) sulfate", "baking soda"."""
+    @staticmethod
+    def from_smiles(smiles: str, weights: Weights = "standard") -> "Formula":
+        """The formula of a SMILES structure: "CCO" is C2H6O."""
+    @staticmethod
+    def from_inchi(inchi: str, weights: Weights = "standard") -> "Formula":
+        """The formula of an InChI, with its charge, protons and isotopes."""
+    @property
+    def name(self) -> Optional[str]:
+        """The systematic (or course) name; None where there is none."""
     def __getitem__(self, symbol: str) -> int:
         """The count of an element: 0 where it has none."""
     def __contains__(self, symbol: object) -> bool: ...
@@ -454,3 +466,15 @@ def formulas_for_mass(
     peaks: Optional[str] = None,
     all: bool = False,
 ) -> List[FormulaSearch]: ...
+
+class SdfRecord(NamedTuple):
+    """One record of an SD file, its Formula or its error."""
+
+    number: int
+    line: int
+    id: str
+    formula: Optional[Formula]
+    error: Optional[str]
+
+def read_sdf(source: Any, *, weights: Weights = "standard", id_field: Optional[str] = None) -> Iterator[SdfRecord]:
+    """Yields each record of a molfile or SD file."""
