@@ -26,6 +26,7 @@ using stoich::report::SolutionView;
 struct Options {
   bool dilute = false;
   bool sig_figs = false;
+  bool steps = false;
   std::string density;  // "1.19g/mL"; empty: none
 };
 
@@ -107,6 +108,17 @@ void put_text(const Options& o, const WeightsChoice& w, bool unicode, const std:
   const auto number = [&](const stoich::report::Cell& c) {
     return unicode && o.sig_figs ? stoich::times_ten(c.text()) : c.text();
   };
+  if (o.steps) {
+    // The one formula used, as a textbook states it first.
+    const std::string& f = v.found;
+    out += f == "molarity"         ? "M = n / V, n = m / molar mass\n"
+           : f == "litres"         ? "V = n / M, n = m / molar mass\n"
+           : f == "grams"          ? "n = M V, m = n x molar mass\n"
+           : f == "stock_litres"   ? "V1 = M2 V2 / M1\n"
+           : f == "final_litres"   ? "V2 = M1 V1 / M2\n"
+           : f == "final_molarity" ? "M2 = M1 V1 / V2\n"
+                                   : "M1 = M2 V2 / V1\n";
+  }
   if (v.dilution) {
     out += "stock: " + number(v.stock_molarity) + ", " + number(v.stock_litres) + "\n";
     out += "final: " + number(v.final_molarity) + ", " + number(v.final_litres) + "\n";
@@ -166,6 +178,7 @@ void add_solution(Registry& registry) {
   sub.options.flag("--sig-figs", options->sig_figs,
                    "print every result to the significant figures of the least precise value "
                    "given");
+  sub.options.flag("--steps", options->steps, "show the working: the formula used");
   sub.options.text("--density", options->density,
                    "the solution's density (1.19g/mL): with a mass fraction alone (HCl 37.0%), "
                    "the molarity too");

@@ -284,6 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "mole fraction: 4.6e-6\n",
                            "",
                            0},
+                      Case{"TheFormulaOfADilution",
+                           {"solution", "--steps", "--dilute", "12.0M", "0.500M", "250mL"},
+                           "",
+                           "V1 = M2 V2 / M1\nstock: 12 M, 10.4167 mL\nfinal: 0.5 M, 250 mL\n",
+                           "",
+                           0},
                       // With --unicode, exponents as printed books write them.
                       Case{"ExponentsInUnicode",
                            {"solution", "--unicode", "--sig-figs", "NaCl", "2.00mol", "0.00100M"},

@@ -37,6 +37,38 @@ for (const [name, viewport] of [['a wide screen', { width: 1366, height: 900 }],
   });
 }
 
+// A long equation on a phone wraps between its terms, never between a
+// coefficient and its species.
+test('on a phone, a coefficient stays on the line of its species', async () => {
+  const { context, page } = await shared.fresh({ viewport: { width: 390, height: 844 } });
+  await page.fill('#equation-input', 'K4Fe(CN)6 + KMnO4 + H2SO4 -> KHSO4 + Fe2(SO4)3 + MnSO4 + ' +
+                  'HNO3 + CO2 + H2O');
+  await settled(page);
+  const parted = await page.locator('#equation-balanced').evaluate((output) => {
+    const glyphs = [];
+    const walker = document.createTreeWalker(output, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let i = 0; i < node.length; i += 1) {
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        glyphs.push({ c: node.data[i], top: range.getBoundingClientRect().top });
+      }
+    }
+    const lines = new Set(glyphs.map((g) => g.top)).size;
+    const text = glyphs.map((g) => g.c).join('');
+    const faults = [];
+    for (const m of text.matchAll(/(?:^|\s)(\d+)\s(?=\S)/g)) {
+      const digit = m.index + m[0].length - 2;
+      if (glyphs[digit].top !== glyphs[digit + 2].top) faults.push(m[1]);
+    }
+    return { lines, faults };
+  });
+  assert.ok(parted.lines > 1, 'the equation wraps on a phone');
+  assert.deepEqual(parted.faults, [], 'coefficients parted from their species');
+  await context.close();
+});
+
 test('the menu made no request elsewhere and no error', () => {
   assert.deepEqual(shared.foreign, []);
   assert.deepEqual(shared.problems, []);
