@@ -232,43 +232,59 @@ class Parallel {
   // Answers the items held; false when any failed.
   bool run() {
     if (items_.empty()) return true;
-    std::vector<Piece> pieces(items_.size());
     const std::size_t n = items_.size();
     const std::size_t per = (n + jobs_ - 1) / jobs_;
+    const std::size_t count = (n + per - 1) / per;
+    std::vector<Slice> slices(count);
     std::vector<std::thread> threads;
-    std::vector<std::exception_ptr> errors(jobs_);
-    for (unsigned t = 0; t < jobs_ && t * per < n; ++t) {
-      threads.emplace_back([&, t] {
+    for (std::size_t t = 0; t < count; ++t) {
+      threads.emplace_back([this, &slices, t, per, n] {
+        Slice& slice = slices[t];
         try {
+          // The blank lines between answers within the slice are its own.
+          bool first = true;
           for (std::size_t i = t * per; i < std::min(n, (t + 1) * per); ++i) {
-            bool first = true;  // the blank line between answers is the writer's
-            Piece& p = pieces[i];
+            const bool before = first;
+            const std::size_t start = slice.out.size();
             if (const std::optional<Failure> failure =
-                    answer_into(sub_, command_, items_[i].text, first, p.out, nullptr)) {
-              p.failed = true;
-              p.err = report_text(items_[i].text, *failure, items_[i].line);
+                    answer_into(sub_, command_, items_[i].text, first, slice.out, nullptr)) {
+              slice.failures.push_back(
+                  {slice.out.size(), report_text(items_[i].text, *failure, items_[i].line)});
+            } else if (before) {
+              slice.first_answer = start;
+              slice.answered = true;
             }
           }
         } catch (...) {
-          errors[t] = std::current_exception();
+          slice.error = std::current_exception();
         }
       });
     }
     for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& e : errors) {
-      if (e) std::rethrow_exception(e);
+    for (const Slice& slice : slices) {
+      if (slice.error) std::rethrow_exception(slice.error);
     }
     bool good = true;
-    for (Piece& p : pieces) {
-      if (!p.failed && !sub_.json && command_.blank_line_between && !first_) out_.buffer() += '\n';
-      out_.buffer() += p.out;
-      if (p.failed) {
+    for (Slice& slice : slices) {
+      std::size_t done = 0;
+      const auto put = [&](std::size_t to) {
+        if (slice.answered && !first_ && done <= slice.first_answer && slice.first_answer < to &&
+            !sub_.json && command_.blank_line_between) {
+          out_.buffer().append(slice.out, done, slice.first_answer - done);
+          out_.buffer() += '\n';
+          done = slice.first_answer;
+        }
+        out_.buffer().append(slice.out, done, to - done);
+        done = to;
+      };
+      for (const SliceFailure& f : slice.failures) {
+        put(f.end);
         good = false;
         out_.flush();
-        std::fwrite(p.err.data(), 1, p.err.size(), stderr);
-      } else {
-        first_ = false;
+        std::fwrite(f.message.data(), 1, f.message.size(), stderr);
       }
+      put(slice.out.size());
+      if (slice.answered) first_ = false;
       out_.flush_if_full();
     }
     items_.clear();
@@ -284,10 +300,17 @@ class Parallel {
     std::string text;
     std::size_t line;
   };
-  struct Piece {
+  struct SliceFailure {
+    std::size_t end;  // where the slice's output before its message ends
+    std::string message;
+  };
+  // The answers of a run of items, one string, and where their messages go.
+  struct Slice {
     std::string out;
-    std::string err;
-    bool failed = false;
+    std::vector<SliceFailure> failures;
+    bool answered = false;         // some item of it was answered
+    std::size_t first_answer = 0;  // where the first answer starts
+    std::exception_ptr error;
   };
 
   const Subcommand& sub_;
