@@ -36,6 +36,7 @@ await page.click('button:text("chloroquine")');
 // The isotope pattern open, as it is worked out when typing pauses: timed
 // apart ("stoich-pattern"), once a pause.
 await page.click('#pattern-fold > summary');
+await page.click('#yield-fold > summary');
 const results = [];
 const patterns = [];
 for (const [selector, text] of TYPED) {

@@ -1141,6 +1141,8 @@ function restore(state, owner) {
   for (const [key, id] of Object.entries(TEXT_FIELDS)) $(id).value = s[key];
   setUnits(s.units);
   $('yield-sig-figs').checked = Boolean(s.sigfigs);
+  // Options in effect are in view.
+  if (s.actual || s.gas || s.units || s.sigfigs) $('yield-fold').open = true;
   $('solution-mode').value = s.solve === 'dilute' ? 'dilute' : 'prepare';
   showSolutionMode();
   $('solution-sig-figs').checked = Boolean(s.ssigfigs);

@@ -84,6 +84,9 @@ test('a gas typed in: its volume column, the state above it, the columns in mmol
   const { context, page } = await fresh();
   await retype(page, '#equation-input', 'C3H8(g) + 5 O2(g) -> 3 CO2(g) + 4 H2O(l)');
   await retype(page, '#amounts-input', 'C3H8=2.7L@SATP');
+  // The options folded until asked for.
+  assert.ok(await page.locator('#mass-unit').isHidden());
+  await page.getByText('Percent yield, gas volumes, units of the columns').click();
   await page.selectOption('#mass-unit', 'mg');
   await page.selectOption('#amount-unit', 'mmol');
   await page.selectOption('#volume-unit', 'mL');
@@ -178,6 +181,7 @@ test('faults of the amounts, the product obtained and the gas state, each under 
             'the equation still balances');
   await retype(page, '#amounts-input', 'H2=1mol');
   assert.ok(await page.locator('#amounts-error').isHidden());
+  await page.click('#yield-fold > summary');
 
   await retype(page, '#actual-input', 'O2=1g');
   assert.equal(await page.locator('#actual-error .message').innerText(),
