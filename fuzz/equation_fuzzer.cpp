@@ -157,6 +157,9 @@ void check_ionic_answer(std::string_view text, Ask&& ask) {
   try {
     check_ionic(ask());
   } catch (const stoich::input_error& e) {
+    // A worked-out product has no place in the text.
+    if (!e.offset() && e.code() == stoich::errc::bad_value)
+      return check(is_message(e.what(), e.reason()));
     check_input_error(e, text);
   } catch (const stoich::no_answer& e) {
     check_no_answer(e);

@@ -466,7 +466,21 @@ IonicEquation predict_precipitation(std::string_view reactants, WeightTable weig
   }
   const std::string text = eq.terms[0].text + "(aq) + " + eq.terms[1].text + "(aq) -> " +
                            formula_of(ions[0], ions[1]) + " + " + formula_of(ions[1], ions[0]);
-  return ionic_equation(read_equation(text, weights));
+  const Equation worked = read_equation(text, weights);
+  try {
+    return ionic_equation(worked);
+  } catch (const input_error& e) {
+    // A product's state that no rule gives: the product is not in the text.
+    if (e.code() != errc::bad_value) throw;
+    for (const Term& t : worked.terms) {
+      if (t.side == Side::product && e.offset() == t.offset) {
+        throw input_error(errc::bad_value,
+                          "no rule here tells whether " + t.text +
+                              " dissolves: write the equation with the states of its products");
+      }
+    }
+    throw;
+  }
 }
 
 }  // namespace stoich

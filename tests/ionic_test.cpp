@@ -203,6 +203,16 @@ TEST(Ionic, RefusesWhatItCannotAnswer) {
       EXPECT_EQ(e.reason(), c.reason);
     }
   }
+  // A product worked out has no place in the text.
+  try {
+    stoich::predict_precipitation("CaCl2 + NaF");
+    ADD_FAILURE() << "answered";
+  } catch (const stoich::input_error& e) {
+    EXPECT_FALSE(e.offset().has_value());
+    EXPECT_STREQ(e.what(),
+                 "no rule here tells whether CaF2 dissolves: write the equation with the states of "
+                 "its products");
+  }
   // What balancing refuses, ionic equations refuse alike.
   EXPECT_THROW(stoich::ionic_equation("NaCl(aq) -> KCl(aq)"), stoich::no_answer);
   EXPECT_THROW(stoich::ionic_equation("NaCl(x) -> NaCl(aq)"), stoich::input_error);
