@@ -229,7 +229,7 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
     };
   }
   if (command.json_line) {
-    command.json_line = [line = command.json_line, json = command.json, read, note_smiles](
+    command.json_line = [line = command.json_line, json = command.json, read, weights, note_smiles](
                             const std::string& item, std::string& out) {
       if (const std::optional<Read> r = read(item)) {
         // The formula's line with the item for its input, and how it was read.
@@ -247,6 +247,15 @@ Command reading_items(Command command, std::shared_ptr<const Reading> reading,
         return;
       }
       if (!note_smiles || !may_be_smiles(item)) return line(item, out);
+      // Most such items (CO2) have no other reading: their line as usual.
+      const std::size_t mark = out.size();
+      bool noted = false;
+      noting_smiles(item, weights->table(), [&] {
+        line(item, out);
+        noted = smiles_note(item, weights->table(), false).has_value();
+      });
+      if (!noted) return;
+      out.resize(mark);
       // Rare: the object with its note, through the JSON library.
       out += "{\"input\":";
       put_json_string(item, out);

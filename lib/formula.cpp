@@ -738,8 +738,15 @@ FormulaSummary summary_of(const FormulaReader& reader, WeightTable weights) {
   if (weights == WeightTable::standard) {
     out.uncertainty = uncertainty_of(reader.begin(), reader.end(), weights);
   }
-  out.formula = species_text(reader.begin(), reader.end(), out.charge, false);
-  out.empirical = species_text(reader.begin(), reader.end(), out.charge, true);
+  // The empirical formula is the formula without its charge where the
+  // counts share no divisor, as most do: copied rather than written again.
+  const Term* const first = reader.begin();
+  const Term* const last = reader.end();
+  Count divisor = 0;
+  for (const Term* t = first; t != last; ++t) divisor = std::gcd(divisor, t->count);
+  out.formula = first == last ? "e" : formula_text(first, last, false);
+  out.empirical = divisor <= 1 ? out.formula : formula_text(first, last, true);
+  append_charge(out.charge, out.formula);
   return out;
 }
 

@@ -82,10 +82,67 @@ char* digits_of(U128 whole, int decimals, char* end) {
   return p;
 }
 
+// fixed_by_integers for up to 3 decimals and |x| of at least 2^-11, as
+// masses and percentages are: the scaled mantissa, below 2^53 x 10^3, and
+// its rounding fit in 64 bits, and two digits are written at a time.
+// Returns nullptr outside that range.
+char* fixed_by_64_bits(char* out, double x, int decimals) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int shift = 1075 - biased;
+  if (biased == 0 || shift > 63) return nullptr;
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  constexpr std::uint64_t kScale[] = {1, 10, 100, 1000};
+  const std::uint64_t scaled = mantissa * kScale[decimals];
+  std::uint64_t whole = scaled;
+  if (shift > 0) {
+    whole = scaled >> shift;
+    const std::uint64_t rest = scaled - (whole << shift);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  while (whole >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(whole % 100) * 2;
+    whole /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (whole >= 10) {
+    const std::size_t pair = static_cast<std::size_t>(whole) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
+  // At least one digit before the point.
+  while (end - p <= decimals) *--p = '0';
+  if (std::signbit(x)) *out++ = '-';
+  const auto integral = static_cast<std::size_t>(end - p - decimals);
+  std::memcpy(out, p, integral);
+  out += integral;
+  if (decimals > 0) {
+    *out++ = '.';
+    std::memcpy(out, end - decimals, static_cast<std::size_t>(decimals));
+    out += decimals;
+  }
+  return out;
+}
+
 // fixed(x, decimals) written at `out` where integer arithmetic can: returns
 // the end of the text, or nullptr.
 char* fixed_by_integers(char* out, double x, int decimals) {
   if (!integers_reach(x, decimals)) return nullptr;
+  if (decimals <= 3) {
+    if (char* end = fixed_by_64_bits(out, x, decimals)) return end;
+  }
   char digits[48];
   char* const end = digits + sizeof digits;
   const char* const p = digits_of(scaled_whole(x, decimals), decimals, end);

@@ -227,6 +227,27 @@ TEST_F(AgainstToChars, FixedAtEveryCommonNumberOfDecimals) {
   }
 }
 
+// Masses and percentages take a shorter path at up to 3 decimals from 2^-11
+// up: its edges, and halves that are exact in binary, where it must round to
+// even.
+TEST_F(AgainstToChars, FixedToFewDecimalsAtTheEdgesOfTheShortPath) {
+  for (int e = -14; e <= 54; ++e) {
+    double below = std::ldexp(1.0, e);
+    double above = below;
+    for (int i = 0; i < 6; ++i) {
+      for (int d = 0; d <= 4; ++d) {
+        check_fixed(below, d);
+        check_fixed(-above, d);
+      }
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, kInf);
+    }
+  }
+  for (double x : {0.0625, 1.0625, 2.1875, 99.9375, 0.5, 9.5, 99.5, 0.25, 0.75, 999.9995}) {
+    for (int d = 0; d <= 4; ++d) check_fixed(x, d);
+  }
+}
+
 // The same texts as the WebAssembly build must give, through the ordinary
 // path and the portable one (web/number_text_check.cpp checks the same digest
 // there).

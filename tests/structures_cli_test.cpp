@@ -176,6 +176,35 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: at position 4: an unexpected '='; as SMILES, CC(=O)O is C2H4O2: "
              "--smiles reads it so\n"
              "  CC(=O)O\n     ^\n",
+             1},
+        // A batch writes most lines straight out: the note and the amended
+        // refusal must survive that, and the plain CO2 must not gain a note.
+        Case{"SmilesNotesInAJsonBatch",
+             {"mass", "--json", "-"},
+             "CC(=O)O\nCCO\nCO2\n",
+             "{\"input\":\"CC(=O)O\",\"error\":{\"message\":\"an unexpected '='; as SMILES, "
+             "CC(=O)O is C2H4O2: "
+             "--smiles reads it so\",\"position\":4}}\n"
+             "{\"input\":\"CCO\",\"weights\":\"standard\",\"formula\":\"C2O\",\"empirical\":"
+             "\"C2O\",\"charge\":0,"
+             "\"molar_mass\":40.021,\"molar_mass_uncertainty\":0.00412310562561766,\"elements\":[{"
+             "\"symbol\":\"C\","
+             "\"count\":2,\"mass\":24.022,\"percent\":60.023487668973786},{\"symbol\":\"O\","
+             "\"count\":1,"
+             "\"mass\":15.999,\"percent\":39.976512331026214}],\"notes\":[\"note: read as a "
+             "formula; as SMILES, CCO "
+             "is C2H6O: --smiles reads it so\"]}\n"
+             "{\"input\":\"CO2\",\"weights\":\"standard\",\"formula\":\"CO2\",\"empirical\":"
+             "\"CO2\",\"charge\":0,"
+             "\"molar_mass\":44.009,\"molar_mass_uncertainty\":0.00282842712474619,\"elements\":[{"
+             "\"symbol\":\"C\","
+             "\"count\":1,\"mass\":12.011,\"percent\":27.292144788565974},{\"symbol\":\"O\","
+             "\"count\":2,"
+             "\"mass\":31.998,\"percent\":72.70785521143402}]}\n",
+             "stoich: error: line 1: at position 4: an unexpected '='; as SMILES, CC(=O)O is "
+             "C2H4O2: --smiles "
+             "reads it so\n"
+             "  CC(=O)O\n     ^\n",
              1}),
     test_names::ByValue{64});
 

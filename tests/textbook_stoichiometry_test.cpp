@@ -18,78 +18,14 @@
 #include <stoichiometry/composition.h>
 #include <stoichiometry/report.h>
 
+#include "stoichiometry_problems.h"
+
 namespace {
 
 namespace report = stoich::report;
 
-struct Problem {
-  std::string source, kind, item, options, ask, answer, expect, note;
-  int line = 0;
-};
-
-std::vector<std::string> split(const std::string& s, char by) {
-  std::vector<std::string> out;
-  std::size_t begin = 0;
-  while (true) {
-    const std::size_t end = s.find(by, begin);
-    out.push_back(s.substr(begin, end == std::string::npos ? end : end - begin));
-    if (end == std::string::npos) return out;
-    begin = end + 1;
-  }
-}
-
-// The rows, each of the table's form; a line that is not is a fault of the
-// table, reported rather than skipped.
-std::vector<Problem> load(const char* path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-  std::vector<Problem> out;
-  std::string text;
-  int line = 0;
-  while (std::getline(in, text)) {
-    ++line;
-    if (text.empty() || text[0] == '#') continue;
-    const std::vector<std::string> f = split(text, '\t');
-    const auto bad = [&](const std::string& why) {
-      throw std::runtime_error("line " + std::to_string(line) + ": " + why);
-    };
-    if (f.size() != 8) bad("not eight fields");
-    Problem p{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], line};
-    if (p.kind != "yield" && p.kind != "solution" && p.kind != "dilute") bad("kind " + p.kind);
-    if (p.expect != "agree" && p.expect != "miss") bad("expect " + p.expect);
-    if (p.source.rfind("OpenStax Chemistry 2e, ", 0) != 0 ||
-        p.source.find(" fs-id") == std::string::npos) {
-      bad("a source without its book and module");
-    }
-    out.push_back(std::move(p));
-  }
-  return out;
-}
-
-// A printed number, and half a unit of its last digit.
-struct Printed {
-  double value = 0.0;
-  double half_unit = 0.0;
-  std::string unit;
-};
-
-Printed printed(const std::string& answer) {
-  const std::vector<std::string> parts = split(answer, ' ');
-  if (parts.size() != 2) throw std::runtime_error("not NUMBER UNIT: " + answer);
-  const std::string& number = parts[0];
-  if (!stoich::well_formed_number(number)) throw std::runtime_error("not a number: " + number);
-  Printed p;
-  p.value = std::stod(number);
-  p.unit = parts[1];
-  const std::size_t e = number.find('e');
-  const std::string mantissa = number.substr(0, e);
-  const int exponent = e == std::string::npos ? 0 : std::stoi(number.substr(e + 1));
-  const std::size_t point = mantissa.find('.');
-  const int decimals =
-      point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
-  p.half_unit = 0.5 * std::pow(10.0, exponent - decimals);
-  return p;
-}
+using problems::Problem;
+using problems::split;
 
 // A value in base units (g, mol, L, M; % as it is) in `unit`.
 double in(double base, const std::string& unit) {
@@ -173,7 +109,8 @@ Found answer_of(const Problem& p) {
 }
 
 TEST(TextbookStoichiometry, EveryAnswerAsPrintedOrItsMissSaid) {
-  const std::vector<Problem> problems = load(STOICHIOMETRY_PROBLEMS);
+  const std::vector<Problem> problems =
+      problems::load(STOICHIOMETRY_PROBLEMS, {"yield", "solution", "dilute"});
   ASSERT_FALSE(problems.empty());
   for (const Problem& p : problems) {
     SCOPED_TRACE("line " + std::to_string(p.line) + ": " + p.source + ": " + p.item + " (" + p.ask +
@@ -191,9 +128,9 @@ TEST(TextbookStoichiometry, EveryAnswerAsPrintedOrItsMissSaid) {
       agrees = found.names == p.answer;
       ours = found.names;
     } else {
-      const Printed book = printed(p.answer);
+      const problems::Printed book = problems::printed(p.answer);
       const double value = in(found.value, book.unit);
-      agrees = std::fabs(value - book.value) <= book.half_unit * (1.0 + 1e-9);
+      agrees = problems::rounds_to(value, book);
       std::ostringstream text;
       text.precision(10);
       text << value << " " << book.unit;
