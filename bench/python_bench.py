@@ -144,6 +144,7 @@ def cores(st, fs, results):
 INTERRUPTED = {
     "batch": 'st.molar_masses(["C6H12O6" * 2000] * 3000000, threads=1)',
     "formulas_for_mass": 'st.formulas_for_mass([1500.5] * 20000, elements="C0-120H0-200N0-30O0-40S0-5")',
+    "isotopes_Xe61": 'st.Formula("Xe61").isotopes(0.99)',
 }
 
 
@@ -155,7 +156,9 @@ def interrupt_latency(results):
 
     for name, call in INTERRUPTED.items():
         code = (
-            "import time, stoichiometry as st\n"
+            # A child started from a background job inherits SIGINT ignored.
+            "import signal, time, stoichiometry as st\n"
+            "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
             "print('ready', flush=True)\n"
             f"try:\n    {call}\nexcept KeyboardInterrupt:\n    print(time.monotonic(), flush=True)\n"
         )

@@ -66,8 +66,19 @@ class Budget {
     }
     check();
   }
+  // A step of the work: every kPollEvery of them the caller's poll, which
+  // may throw to stop it.
+  void tick(std::size_t steps = 1) {
+    if (limits_.poll == nullptr) return;
+    ticks_ += steps;
+    if (ticks_ < kPollEvery) return;
+    ticks_ = 0;
+    limits_.poll(limits_.poll_context);
+  }
 
  private:
+  static constexpr std::size_t kPollEvery = 4096;
+
   void check() const {
     const double bytes = held_ + static_cast<double>(peaks_) * kBytesPerPeak;
     if (bytes > static_cast<double>(limits_.max_memory)) {
@@ -81,6 +92,7 @@ class Budget {
   PatternLimits limits_;
   double held_ = 0.0;
   std::size_t peaks_ = 0;
+  std::size_t ticks_ = 0;
 };
 
 // The subisotopologues of one element's n atoms, most probable first, down
@@ -240,6 +252,7 @@ class Marginal {
     enter(0, n_);
     std::size_t i = 0;
     for (;;) {
+      budget_.tick();
       Level& l = levels[i];
       bool found = false;
       std::uint64_t v = 0;
@@ -297,6 +310,7 @@ class Marginal {
     }
     // Most probable first; ties the lighter first, so that the order is
     // the same on every run.
+    budget_.tick(fresh.size());
     std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
       return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
@@ -407,12 +421,14 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
   const bool capped = high < std::numeric_limits<double>::infinity();
   std::size_t d = 0;
   for (;;) {
+    budget.tick();
     if (d == last) {
       const double before = prob[last];
       const double base = mass[last];
       const std::size_t from = capped ? first_below(before, high) : 0;
       const std::size_t to = low > 0.0 ? first_below(before, low) : leaf_size;
       if (to > from) {
+        budget.tick(to - from);
         budget.peaks(out.size() + (to - from));
         if (out.capacity() < out.size() + (to - from)) out.reserve(2 * (out.size() + (to - from)));
         for (std::size_t j = from; j < to; ++j) {
@@ -444,7 +460,7 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
 // the lighter peak. A selection by value in expected linear time: the peaks
 // are parted around a pivot probability, the side that holds the edge is
 // parted again.
-Peak* take_most_probable(Peak* first, Peak* last, double need) {
+Peak* take_most_probable(Peak* first, Peak* last, double need, Budget& budget) {
   Peak* lo = first;
   Peak* hi = last;
   // The median of three at places drawn at random (a fixed sequence): the
@@ -459,6 +475,7 @@ Peak* take_most_probable(Peak* first, Peak* last, double need) {
   };
   while (lo < hi && need > 0.0) {
     const std::ptrdiff_t n = hi - lo;
+    budget.tick(static_cast<std::size_t>(n));
     double a = lo[draw(n)].probability, b = lo[draw(n)].probability, c = lo[draw(n)].probability;
     if (a > b) std::swap(a, b);
     if (b > c) std::swap(b, c);
@@ -536,7 +553,7 @@ void spread_by_mass(const Peak* from, std::size_t n, Peak* to, std::size_t bins,
 // holds peaks, between its own least and most; what is left to order within
 // a bin, by insertion. Bins of the value keep the order of mass, and they
 // follow the isotopologues where they crowd, so that few share a bin.
-void sort_by_mass(std::vector<Peak>& peaks) {
+void sort_by_mass(std::vector<Peak>& peaks, Budget& budget) {
   const auto lighter = [](const Peak& a, const Peak& b) {
     return a.mass < b.mass || (a.mass == b.mass && a.probability > b.probability);
   };
@@ -562,6 +579,7 @@ void sort_by_mass(std::vector<Peak>& peaks) {
   std::vector<std::size_t> sub_bin, sub_start;
   for (std::size_t b = 0; b + 1 < parts.size(); ++b) {
     const std::size_t size = parts[b + 1] - parts[b];
+    budget.tick(size);
     Peak* const out = peaks.data() + parts[b];
     if (size < 32) {
       std::copy(parted.data() + parts[b], parted.data() + parts[b + 1], out);
@@ -712,7 +730,7 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
       if (covered + sum >= coverage || everything || !(low > 0.0)) {
         Peak* const first = peaks.data();
         Peak* const end =
-            take_most_probable(first + layer, first + peaks.size(), coverage - covered);
+            take_most_probable(first + layer, first + peaks.size(), coverage - covered, budget);
         peaks.resize(static_cast<std::size_t>(end - first));
         budget.peaks(peaks.size(), true);
         break;
@@ -741,7 +759,8 @@ std::vector<Peak> fine_structure(const Species& species, double coverage,
     const double z = std::fabs(static_cast<double>(species.charge));
     for (Peak& p : peaks) p.mass = (p.mass - me) / z;
   }
-  sort_by_mass(peaks);
+  budget.tick(peaks.size());
+  sort_by_mass(peaks, budget);
   return peaks;
 }
 

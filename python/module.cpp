@@ -882,6 +882,32 @@ py::dict exact(const Formula& f, const std::string& adduct) {
   return dict_of(v.record());
 }
 
+// Thrown from the library's work when Ctrl-C came: not a std::exception,
+// which the report layer would take for a refusal. Python's error stays set.
+struct Interrupted {};
+
+// The library's poll while it works without the GIL: every 20 ms or so the
+// GIL for Python's signal handlers, which raise KeyboardInterrupt.
+class SignalPoll {
+ public:
+  explicit SignalPoll(stoich::PatternLimits& limits) {
+    limits.poll = &SignalPoll::poll;
+    limits.poll_context = this;
+  }
+
+ private:
+  static void poll(void* context) {
+    auto& self = *static_cast<SignalPoll*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - self.last_ < std::chrono::milliseconds(20)) return;
+    self.last_ = now;
+    const py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) throw Interrupted{};
+  }
+
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 py::dict isotopes(const Formula& f, double coverage, std::optional<double> resolution,
                   std::optional<double> bin, const std::string& adduct) {
   stoich::report::IsotopesOptions options;
@@ -890,10 +916,13 @@ py::dict isotopes(const Formula& f, double coverage, std::optional<double> resol
   options.bin = bin;
   options.adduct = adduct;
   std::optional<stoich::report::Answer<stoich::report::IsotopesView>> answer;
-  {
+  const SignalPoll signals(options.limits);
+  try {
     // Millions of isotopologues take a while: other threads may run.
     py::gil_scoped_release unlocked;
     answer = stoich::report::isotopes(f.text(), options, f.weights());
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
   }
   const stoich::report::IsotopesView& v = species_view(*answer, f.text(), adduct);
   return dict_of(v.record());
@@ -915,7 +944,9 @@ py::tuple isotope_arrays(const Formula& f, double coverage, std::optional<double
   // On this thread, without the GIL: a thread of its own, which Ctrl-C
   // could leave behind, costs more than insulin's whole pattern.
   const auto result = std::make_shared<Done>();
-  {
+  stoich::PatternLimits limits;
+  const SignalPoll signals(limits);
+  try {
     py::gil_scoped_release unlocked;
     Done& d = *result;
     try {
@@ -925,7 +956,7 @@ py::tuple isotope_arrays(const Formula& f, double coverage, std::optional<double
         d.adduct = stoich::read_adduct(adduct, f.weights());
         d.ion = stoich::adduct_ion(d.formula, *d.adduct);
       }
-      d.fine = stoich::fine_structure(d.ion, coverage);
+      d.fine = stoich::fine_structure(d.ion, coverage, limits);
       if (resolution) {
         d.shown = stoich::centroid_by_resolution(d.fine, *resolution);
       } else if (bin) {
@@ -934,6 +965,8 @@ py::tuple isotope_arrays(const Formula& f, double coverage, std::optional<double
     } catch (const stoich::error&) {
       d.refused = true;
     }
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
   }
   const Done* const done = result.get();
   if (done->refused) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,11 +231,21 @@ TEST(IsotopePattern, EstimatesItsSizeFromAbove) {
     double at_most;  // times the true size
   };
   const Case cases[] = {
-      {"H2O", 0.999, 1.0},         {"C8H10N4O2", 0.999, 1.0},        {"C60", 0.999, 1.0},
-      {"[13C]6H12O6", 0.99, 1.0},  {"C254H377N65O75S6", 0.99, 1.1},  {"C254H377N65O75S6", 0.9999, 1.1},
-      {"Se8", 0.999, 2.0},         {"SnCl4", 0.999, 2.0},            {"Hg10Cl20", 0.99, 2.0},
-      {"Xe20", 0.99, 2.0},         {"C100H150Fe2S10Se3", 0.99, 2.0}, {"CuSO4.5H2O", 0.999, 1.5},
-      {"C2H6S2Se", 1.0, 1.0},      {"SnCl4", 1.0, 1.0},              {"C8H10N4O2^2+", 0.99, 1.0},
+      {"H2O", 0.999, 1.0},
+      {"C8H10N4O2", 0.999, 1.0},
+      {"C60", 0.999, 1.0},
+      {"[13C]6H12O6", 0.99, 1.0},
+      {"C254H377N65O75S6", 0.99, 1.1},
+      {"C254H377N65O75S6", 0.9999, 1.1},
+      {"Se8", 0.999, 2.0},
+      {"SnCl4", 0.999, 2.0},
+      {"Hg10Cl20", 0.99, 2.0},
+      {"Xe20", 0.99, 2.0},
+      {"C100H150Fe2S10Se3", 0.99, 2.0},
+      {"CuSO4.5H2O", 0.999, 1.5},
+      {"C2H6S2Se", 1.0, 1.0},
+      {"SnCl4", 1.0, 1.0},
+      {"C8H10N4O2^2+", 0.99, 1.0},
   };
   for (const Case& c : cases) {
     const Species s = species(c.formula);
@@ -260,11 +271,13 @@ TEST(IsotopePattern, RefusedBeyondTheLimits) {
   };
   const stoich::PatternLimits defaults;
   // Minutes and gigabytes of work each, if it were begun.
-  EXPECT_EQ(reason("C1000H2000O500S50", 1.0, defaults),
-            "the fine structure would hold about 6000000000000000 isotopologues, more than the limit of "
-            "20000000: ask for a lower coverage or a higher limit");
+  EXPECT_EQ(
+      reason("C1000H2000O500S50", 1.0, defaults),
+      "the fine structure would hold about 6000000000000000 isotopologues, more than the limit of "
+      "20000000: ask for a lower coverage or a higher limit");
   EXPECT_EQ(reason("Sn80", 0.99, defaults),
-            "the fine structure would hold about 170000000 isotopologues, more than the limit of 20000000: "
+            "the fine structure would hold about 170000000 isotopologues, more than the limit of "
+            "20000000: "
             "ask for a lower coverage or a higher limit");
   EXPECT_NE(reason("O531207926", 0.999, defaults), "");
   EXPECT_NE(reason("W3000", 0.999, defaults), "");
@@ -276,8 +289,47 @@ TEST(IsotopePattern, RefusedBeyondTheLimits) {
   tight.max_peaks = 1000;
   tight.max_memory = 100;
   EXPECT_EQ(reason("C8H10N4O2", 0.999, tight),
-            "the fine structure would take about 0.00059 MB of memory, more than the limit of 0.0001 MB: ask for "
+            "the fine structure would take about 0.00059 MB of memory, more than the limit of "
+            "0.0001 MB: ask for "
             "a lower coverage or a higher limit");
+}
+
+// The caller's poll: called during long work, its exception reaches the
+// caller, and a poll that returns leaves the peaks as they were, bit for bit.
+TEST(IsotopePattern, PollStopsTheWorkAndChangesNothingElse) {
+  struct Stop {};
+  struct Count {
+    int calls = 0, stop_at = -1;
+  };
+  const auto poll = [](void* context) {
+    Count& c = *static_cast<Count*>(context);
+    if (++c.calls == c.stop_at) throw Stop{};
+  };
+  const auto same = [](const std::vector<Peak>& a, const std::vector<Peak>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Peak& x, const Peak& y) {
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    });
+  };
+  // Two isotopes an element, heavy elements of many, and every isotopologue.
+  const struct {
+    const char* formula;
+    double coverage;
+  } cases[] = {{"C2000H3000N500O600S10", 0.99}, {"Hg10Cl20", 0.99}, {"Xe12", 1.0}};
+  for (const auto& c : cases) {
+    const std::vector<Peak> plain = stoich::fine_structure(species(c.formula), c.coverage);
+    Count count;
+    stoich::PatternLimits limits;
+    limits.poll = poll;
+    limits.poll_context = &count;
+    EXPECT_TRUE(same(stoich::fine_structure(species(c.formula), c.coverage, limits), plain))
+        << c.formula;
+    EXPECT_GT(count.calls, 1) << c.formula;
+    Count stopping;
+    stopping.stop_at = 2;
+    limits.poll_context = &stopping;
+    EXPECT_THROW(stoich::fine_structure(species(c.formula), c.coverage, limits), Stop) << c.formula;
+    EXPECT_EQ(stopping.calls, 2) << c.formula;
+  }
 }
 
 TEST(IsotopePattern, Centroids) {

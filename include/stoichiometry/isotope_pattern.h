@@ -39,6 +39,10 @@ struct Peak {
 struct PatternLimits {
   std::uint64_t max_peaks = 20000000;
   std::uint64_t max_memory = 1000000000;
+  // If set, called every few thousand steps of the work with `poll_context`:
+  // it stops the work by throwing, and the exception reaches the caller.
+  void (*poll)(void* context) = nullptr;
+  void* poll_context = nullptr;
 };
 
 // Bytes that one isotopologue of the answer takes while it is worked out:

@@ -116,6 +116,8 @@ LONG_CALLS = {
     # The work is done in a blink; making a million dicts of it is not.
     "summaries' dicts": 'st.summaries(["H2"] * 1000000)',
     "formula searches": 'st.formulas_for_mass([1500.5] * 20000, elements="C0-120H0-200N0-30O0-40S0-5")',
+    # Seconds of one fine structure, in the library's walk and its sorting.
+    "isotope pattern": 'st.Formula("Xe61").isotopes(0.99)',
 }
 
 
