@@ -1,6 +1,7 @@
 // libFuzzer target for the equation reader, the balancer (as written and in
-// acidic and basic solution, with half-reactions), the oxidation numbers and
-// the amounts.
+// acidic and basic solution, with half-reactions), the oxidation numbers,
+// the ionic equations (of the equation, and of its text as two solutions)
+// and the amounts.
 // The first line of an input is an equation, any further lines amount items
 // ("C3H8=10g"). Every equation is either refused with the library's error
 // (input_error with a place inside the text, or no_answer with one of the
@@ -21,6 +22,7 @@
 
 #include <stoichiometry/equation.h>
 #include <stoichiometry/error.h>
+#include <stoichiometry/ionic.h>
 #include <stoichiometry/notation.h>
 #include <stoichiometry/oxidation.h>
 #include <stoichiometry/redox.h>
@@ -141,6 +143,29 @@ void check_yield(const stoich::Yield& y) {
   check(limiting == y.limiting.size());
 }
 
+// An ionic equation: its complete and net forms balance as written, or it
+// is refused as balancing refuses, or for a species placed in the text.
+void check_ionic(const stoich::IonicEquation& e) {
+  check(stoich::is_balanced(stoich::read_equation(e.complete_text)));
+  check(e.net.empty() == e.net_text.empty());
+  if (!e.net_text.empty()) check(stoich::is_balanced(stoich::read_equation(e.net_text)));
+  check(stoich::is_balanced(stoich::read_equation(e.molecular.text)));
+}
+
+template <class Ask>
+void check_ionic_answer(std::string_view text, Ask&& ask) {
+  try {
+    check_ionic(ask());
+  } catch (const stoich::input_error& e) {
+    // A worked-out product has no place in the text.
+    if (!e.offset() && e.code() == stoich::errc::bad_value)
+      return check(is_message(e.what(), e.reason()));
+    check_input_error(e, text);
+  } catch (const stoich::no_answer& e) {
+    check_no_answer(e);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = input.substr(0, end);
   stoich::Equation equation;
   stoich::Balanced balanced;
+  check_ionic_answer(text, [&] { return stoich::predict_precipitation(text); });
   try {
     equation = stoich::read_equation(text);
   } catch (const stoich::input_error& e) {
@@ -163,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const stoich::no_answer& e) {
     check(e.code() == stoich::errc::no_solution || e.code() == stoich::errc::overflow);
   }
+  check_ionic_answer(text, [&] { return stoich::ionic_equation(equation); });
   try {
     balanced = stoich::balance(equation);
   } catch (const stoich::input_error& e) {

@@ -397,6 +397,26 @@ struct BalanceOptions {
 };
 Answer<BalanceView> balance(std::string_view equation, const BalanceOptions& options);
 
+// ---- Ionic equations: stoich ionic.
+
+struct IonicView {
+  Cell equation;  // balanced, every species with its state
+  Cell complete;  // the complete ionic equation
+  Cell net;       // the net ionic equation; null where every species cancels
+  std::vector<std::string> spectators;
+  // The species whose state the rules gave, with it: "AgCl(s)".
+  std::vector<std::string> predicted;
+  bool predict = false;                  // products worked out from two solutions
+  std::vector<std::string> precipitates;  // products in (s)
+
+  Record record() const;
+};
+
+// The equation as written, or with `predict` two solutions written alone
+// ("AgNO3 + NaCl"), whose products are worked out (stoich/ionic.h).
+Answer<IonicView> ionic(std::string_view equation, bool predict,
+                        WeightTable weights = WeightTable::standard);
+
 // ---- Amounts: stoich yield, the page's amounts.
 
 // What a yield shows beyond its amounts. Every text is read as the
