@@ -344,6 +344,9 @@ std::optional<Pairing> pair_up(const Work& whole, Medium medium) {
   const std::vector<Supplied> medium_species = half_medium(whole, medium);
   std::vector<Half> halves;
   for (const std::vector<std::size_t>& group : groups(whole)) {
+    // Only one oxidation and one reduction can pair: a third half-reaction
+    // ends the search before more are worked out (each costs a solve).
+    if (halves.size() == 2) return std::nullopt;
     Half h = half_of(whole, group, medium_species);
     if (h.found.ok) {
       halves.push_back(std::move(h));
@@ -359,7 +362,9 @@ std::optional<Pairing> pair_up(const Work& whole, Medium medium) {
     const bool one_product = products.size() == 1 && reactants.size() >= 2;
     if (h.found.dim < 2 || !(one_reactant || one_product)) return std::nullopt;
     const std::size_t single = one_reactant ? reactants[0] : products[0];
-    for (const std::size_t other : one_reactant ? products : reactants) {
+    const std::vector<std::size_t>& others = one_reactant ? products : reactants;
+    if (halves.size() + others.size() > 2) return std::nullopt;
+    for (const std::size_t other : others) {
       std::vector<std::size_t> pair{single, other};
       if (other < single) std::swap(pair[0], pair[1]);
       Half split = half_of(whole, pair, medium_species);
