@@ -27,7 +27,15 @@ namespace {
 // formulas such as C6H12O6 pay nothing.
 bool may_be_smiles(const std::string& item) {
   constexpr std::string_view kChars = "BCNOPSFIlrbcnops()[]=#$0123456789%+-@/\\.:";
-  return !item.empty() && item.find_first_not_of(kChars) == std::string::npos;
+  if (item.empty() || item.find_first_not_of(kChars) != std::string::npos) return false;
+  // Outside brackets a digit is a ring bond, opened and closed in pairs: an
+  // odd count of one (CO2) leaves a ring open, which SMILES refuses.
+  if (item.find_first_of("[%") != std::string::npos) return true;
+  unsigned odd = 0;
+  for (const char c : item) {
+    if (c >= '0' && c <= '9') odd ^= 1u << (c - '0');
+  }
+  return odd == 0;
 }
 
 // The note for a formula that SMILES reads as another compound, or nothing.

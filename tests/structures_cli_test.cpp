@@ -178,10 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
              "  CC(=O)O\n     ^\n",
              1},
         // A batch writes most lines straight out: the note and the amended
-        // refusal must survive that, and the plain CO2 must not gain a note.
+        // refusal must survive that, and CO2 (its ring never closed) must not
+        // gain a note while C1CC1 keeps its own.
         Case{"SmilesNotesInAJsonBatch",
              {"mass", "--json", "-"},
-             "CC(=O)O\nCCO\nCO2\n",
+             "CC(=O)O\nCCO\nCO2\nC1CC1\n",
              "{\"input\":\"CC(=O)O\",\"error\":{\"message\":\"an unexpected '='; as SMILES, "
              "CC(=O)O is C2H4O2: "
              "--smiles reads it so\",\"position\":4}}\n"
@@ -200,7 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
              "\"symbol\":\"C\","
              "\"count\":1,\"mass\":12.011,\"percent\":27.292144788565974},{\"symbol\":\"O\","
              "\"count\":2,"
-             "\"mass\":31.998,\"percent\":72.70785521143402}]}\n",
+             "\"mass\":31.998,\"percent\":72.70785521143402}]}\n"
+             "{\"input\":\"C1CC1\",\"weights\":\"standard\",\"formula\":\"C3\",\"empirical\":\"C\","
+             "\"charge\":0,"
+             "\"molar_mass\":36.033,\"molar_mass_uncertainty\":0.006,\"elements\":[{\"symbol\":"
+             "\"C\",\"count\":3,"
+             "\"mass\":36.033,\"percent\":100.0}],\"notes\":[\"note: read as a formula; as SMILES, "
+             "C1CC1 is C3H6: "
+             "--smiles reads it so\"]}\n",
              "stoich: error: line 1: at position 4: an unexpected '='; as SMILES, CC(=O)O is "
              "C2H4O2: --smiles "
              "reads it so\n"
