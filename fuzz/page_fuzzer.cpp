@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (data[0] / 3) % 2 == 0 ? page::WeightTable::standard : page::WeightTable::original;
   switch (data[0] % 3) {
     case 0: {
-      const auto r = page::formula(rest, weights);
+      // The field as the page reads it: a formula, a name or a SMILES.
+      const page::FormulaField field = page::formula_field(rest, weights);
+      const auto& r = field.answer;
       check_answer(r);
       if (r.failure) check_failure(*r.failure, Field::formula, rest);
       // The estimate that guards the isotope pattern, of a formula and an

@@ -43,6 +43,61 @@ TEST(PageFormula, ShowsUnicodeAndAStateLabelAsTheirAsciiMeaning) {
   }
 }
 
+// The formula field takes a name or a SMILES too, and says which it read; a
+// formula that is also SMILES (CCO) stays a formula, with the other reading.
+TEST(PageFormula, ReadsANameOrASmilesAndNamesTheFormula) {
+  struct Case {
+    const char* typed;
+    const char* read_as;
+    const char* hill;
+    std::optional<std::string> as_smiles;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"sodium chloride", "name", "ClNa", std::nullopt, "sodium chloride"},
+      {"Glucose", "name", "C6H12O6", std::nullopt, "glucose"},
+      {"iron(III) sulfate", "name", "Fe2O12S3", std::nullopt, "iron(III) sulfate"},
+      {"c1ccccc1", "smiles", "C6H6", std::nullopt, "benzene"},
+      {"CC(=O)O", "smiles", "C2H4O2", std::nullopt, "acetic acid"},
+      {"[NH4+]", "smiles", "H4N^+", std::nullopt, std::nullopt},
+      {"CCO", "formula", "C2O", "C2H6O", "dicarbon monoxide"},
+      {"NaCl", "formula", "ClNa", std::nullopt, "sodium chloride"},
+      {"H2O", "formula", "H2O", std::nullopt, "water"},
+      {"CO", "formula", "CO", "CH4O", "carbon monoxide"},
+      {"C6H12O6", "formula", "C6H12O6", std::nullopt, "glucose"},
+      {"C12H22O11", "formula", "C12H22O11", std::nullopt, "sucrose"},
+      {"SO4^2-", "formula", "O4S^2-", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const page::FormulaField f = page::formula_field(c.typed);
+    ASSERT_TRUE(f.answer.view) << c.typed << ": " << f.answer.failure->message();
+    EXPECT_EQ(f.read_as, c.read_as) << c.typed;
+    EXPECT_EQ(f.answer.view->formula().text(), c.hill) << c.typed;
+    EXPECT_EQ(dump(f.answer), dump(report::formula(f.formula))) << c.typed;
+    EXPECT_EQ(f.as_smiles, c.as_smiles) << c.typed;
+    EXPECT_EQ(f.name, c.name) << c.typed;
+  }
+}
+
+// A name that does not read is refused in its field, at the word, with the
+// nearest known one; a text that is neither formula nor SMILES keeps the
+// formula's fault.
+TEST(PageFormula, RefusesANameAtItsWordAndNonsenseAsAFormula) {
+  const page::FormulaField name = page::formula_field("sodium chlorde");
+  ASSERT_TRUE(name.answer.failure);
+  EXPECT_EQ(name.read_as, "name");
+  EXPECT_EQ(name.answer.failure->field, page::Field::formula);
+  EXPECT_EQ(name.answer.failure->offset, std::optional<std::size_t>(7));
+  EXPECT_NE(name.answer.failure->reason.find("\"chloride\""), std::string::npos)
+      << name.answer.failure->reason;
+  for (const char* bad : {"H2)O", "Xx2", "C(("}) {
+    const page::FormulaField f = page::formula_field(bad);
+    ASSERT_TRUE(f.answer.failure) << bad;
+    EXPECT_EQ(f.read_as, "formula") << bad;
+    EXPECT_EQ(dump(f.answer), dump(report::formula(bad))) << bad;
+  }
+}
+
 // Each panel computes with the table chosen, as stoich --weights does.
 TEST(PageWeights, EachPanelUsesTheTableChosen) {
   for (const page::WeightTable w : {page::WeightTable::standard, page::WeightTable::original}) {
@@ -386,11 +441,11 @@ TEST(PageSolution, NamesTheKindOfEachBoxsQuantity) {
     const char* text;
     const char* kind;
   };
-  for (const Case& c : {Case{"5.844g", "mass"}, Case{"250mg", "mass"}, Case{"0.1mol", "moles"},
-                        Case{"500mL", "volume"}, Case{"0.5L", "volume"}, Case{"0.200M", "molarity"},
-                        Case{"50mM", "molarity"}, Case{"25.0mL@0.100M", "solution"},
-                        Case{"2.50L@STP", "gas"}, Case{"500ml", ""}, Case{"5", ""}, Case{"", ""},
-                        Case{"NaCl", ""}, Case{"-5g", ""}}) {
+  for (const Case& c :
+       {Case{"5.844g", "mass"}, Case{"250mg", "mass"}, Case{"0.1mol", "moles"},
+        Case{"500mL", "volume"}, Case{"0.5L", "volume"}, Case{"0.200M", "molarity"},
+        Case{"50mM", "molarity"}, Case{"25.0mL@0.100M", "solution"}, Case{"2.50L@STP", "gas"},
+        Case{"500ml", ""}, Case{"5", ""}, Case{"", ""}, Case{"NaCl", ""}, Case{"-5g", ""}}) {
     EXPECT_EQ(page::quantity_of(c.text), c.kind) << c.text;
   }
 }

@@ -162,10 +162,16 @@ stoich::WeightTable table_of(const std::string& name) {
 }
 
 val formula(const std::string& text, stoich::WeightTable weights) {
-  const auto answer = page::formula(text, weights);
+  const page::FormulaField field = page::formula_field(text, weights);
+  const auto& answer = field.answer;
   if (answer.failure) return failure(*answer.failure, text);
   const page::FormulaView& v = *answer.view;
   val out = ok();
+  // What the field was read as, and the formula the other panels are given.
+  out.set("readAs", field.read_as);
+  out.set("formula", field.formula);
+  out.set("asSmiles", field.as_smiles ? val(*field.as_smiles) : val::null());
+  out.set("name", field.name ? val(*field.name) : val::null());
   const stoich::report::ElementTable elements = v.elements();
   out.set("hill", v.formula().text());
   out.set("empirical", v.empirical().text());
@@ -182,7 +188,11 @@ val formula(const std::string& text, stoich::WeightTable weights) {
     shares.call<void>("push", elements.at(r, percent).number());
   }
   out.set("shares", shares);
-  out.set("record", object_of(v.record()));
+  // The record as stoich mass --json gives it: how the item was read, where
+  // not as a formula, after its input.
+  val record = val::object();
+  if (field.read_as != "formula") record.set("read_as", field.read_as);
+  out.set("record", val::global("Object").call<val>("assign", record, object_of(v.record())));
   return out;
 }
 
@@ -460,7 +470,8 @@ EMSCRIPTEN_BINDINGS(stoichiometry) {
       +[](const std::string& item, bool dilute, const std::string& weights, bool sig_figs) {
         return safely([&] { return solution_of(item, dilute, table_of(weights), sig_figs); });
       });
-  emscripten::function("quantityOf", +[](const std::string& text) { return page::quantity_of(text); });
+  emscripten::function(
+      "quantityOf", +[](const std::string& text) { return page::quantity_of(text); });
   // Never fails but for memory, which gives an empty list: the page then
   // shows the text as it is.
   emscripten::function(

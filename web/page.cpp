@@ -13,6 +13,8 @@
 #include <stoichiometry/formula_search.h>
 #include <stoichiometry/isotope_pattern.h>
 #include <stoichiometry/isotopes.h>
+#include <stoichiometry/names.h>
+#include <stoichiometry/smiles.h>
 #include <stoichiometry/weights.h>
 
 namespace page {
@@ -141,6 +143,50 @@ Answer<FormulaView> formula(const std::string& text, WeightTable weights) noexce
     hint_at_choice(answer.failure, weights);
     return answer;
   });
+}
+
+FormulaField formula_field(const std::string& text, WeightTable weights) noexcept {
+  FormulaField field;
+  try {
+    field.read_as = "formula";
+    field.formula = text;
+    if (stoich::looks_like_name(text)) {
+      field.read_as = "name";
+      try {
+        field.formula = stoich::formula_of_name(text);
+      } catch (const stoich::input_error& e) {
+        // Placed in the name typed, as the formula's faults are.
+        field.answer.failure =
+            stoich::report::failure_of(static_cast<const stoich::error&>(e), Field::formula);
+        return field;
+      }
+    }
+    field.answer = formula(field.formula, weights);
+    const std::optional<stoich::Species> structure =
+        field.read_as == "name" ? std::nullopt : stoich::try_read_smiles(text, weights);
+    if (structure && field.answer.failure) {
+      // Not a formula (CC(=O)O, c1ccccc1): the SMILES it is.
+      field.read_as = "smiles";
+      field.formula = stoich::hill_formula(*structure);
+      field.answer = formula(field.formula, weights);
+    } else if (structure && field.answer.view) {
+      const stoich::Species read = stoich::read_species(text, weights);
+      if (read.counts != structure->counts || read.charge != structure->charge)
+        field.as_smiles = stoich::hill_formula(*structure);
+    }
+    if (field.answer.view) {
+      try {
+        field.name = stoich::name_of_formula(field.formula, weights);
+      } catch (const stoich::input_error&) {
+        // A formula the namer does not read (an isotope label): no name.
+      }
+    }
+    return field;
+  } catch (...) {
+  }
+  FormulaField failed;
+  failed.answer.failure = internal(Field::formula);
+  return failed;
 }
 
 CompositionResult composition(const std::string& shares, const std::string& molar_mass,

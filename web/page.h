@@ -41,6 +41,21 @@ const char* field_name(Field field) noexcept;
 Answer<FormulaView> formula(const std::string& text,
                             WeightTable weights = WeightTable::standard) noexcept;
 
+// The Formula panel's field, which takes a formula, a compound's name
+// ("sodium chloride", "glucose") or a SMILES ("CCO"): what it was read as,
+// the answer for the formula it stands for, and that formula's name. A text
+// that is a formula is read as one, as stoich reads it, even where it is also
+// SMILES of another compound (CCO): `as_smiles` names that other reading.
+struct FormulaField {
+  Answer<FormulaView> answer;
+  std::string read_as;                   // "formula", "name" or "smiles"
+  std::string formula;                   // the formula the other panels work with
+  std::optional<std::string> as_smiles;  // the Hill formula of the other reading
+  std::optional<std::string> name;       // the library's name of the formula, where known
+};
+FormulaField formula_field(const std::string& text,
+                           WeightTable weights = WeightTable::standard) noexcept;
+
 // The Composition panel: what stoich empirical --steps [--molar-mass M]
 // shows, with `shares` as stoich takes them ("C=40.0 H=6.71 O=53.28") and
 // `molar_mass` empty for none.

@@ -476,6 +476,26 @@ function showPattern(text) {
   performance.measure('stoich-pattern', { start: started });
 }
 
+// What the field was read as, where it was not plainly a formula, and the
+// name of the formula shown, where the library knows one.
+const READ_AS = { name: 'Read as a name: ', smiles: 'Read as SMILES: ' };
+function showReading(r, text) {
+  const note = $('formula-read');
+  note.hidden = r.readAs === 'formula' && r.asSmiles === null;
+  if (r.readAs !== 'formula') {
+    showNotation(note, r.formula);
+    note.prepend(READ_AS[r.readAs]);
+    note.dataset.ascii = READ_AS[r.readAs] + note.dataset.ascii;
+  } else if (r.asSmiles !== null) {
+    // CCO: a formula, read as stoich reads it; the structure is the other reading.
+    showNotation(note, r.asSmiles, '.');
+    note.prepend(`Read as a formula; as SMILES, ${text} is `);
+    note.dataset.ascii = `Read as a formula; as SMILES, ${text} is ${note.dataset.ascii}`;
+  }
+  $('formula-name-row').hidden = r.name === null;
+  $('formula-name').textContent = r.name ?? '';
+}
+
 const formulaPanel = panel({
   section: 'formula-panel',
   result: 'formula-result',
@@ -488,14 +508,17 @@ const formulaPanel = panel({
     if (!text) return { empty: true, errors: [] };
     const r = stoich.formula(text, weights());
     if (!r.ok) return { errors: [[$('formula-error'), input, r, text]] };
+    // A name or a SMILES stands for a formula: the exact masses are of that.
+    const formula = r.formula;
     // A fault of the adduct leaves the rest of the answer standing.
-    const x = exactOf(text);
+    const x = exactOf(formula);
     return {
       errors: x.adductError
         ? [[$('adduct-error'), $('adduct-select'), x.adductError, adduct()]] : [],
       summary: `${plain(r.hill)}: ${r.molarMassStated} g/mol`,
       render() {
-        showExact(x, text, now);
+        showExact(x, formula, now);
+        showReading(r, text);
         const mass = `${r.molarMassStated} g/mol`;
         $('formula-mass').textContent = mass;
         $('formula-mass').dataset.ascii = mass;
