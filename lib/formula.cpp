@@ -77,16 +77,18 @@ double atoms_mass(It first, It last, WeightTable table, Each each) {
 }
 
 // The standard uncertainty of the atoms' molar mass (see
-// molar_mass_uncertainty), over elements given in byte-wise order.
+// molar_mass_uncertainty), over elements given in byte-wise order; with
+// `weighed`, their molar mass has been taken already, refusing what the
+// table lacks.
 template <class It>
-std::optional<double> uncertainty_of(It first, It last, WeightTable table) {
+std::optional<double> uncertainty_of(It first, It last, WeightTable table, bool weighed = false) {
   const detail::SymbolTable& symbols = detail::symbol_table();
   // The original table states no uncertainties.
   bool known = table == WeightTable::standard;
   double squares = 0.0;
   for (; first != last; ++first) {
     // A symbol the table lacks is refused as the molar mass refuses it.
-    detail::weight_or_refuse(symbol_of(*first), table);
+    if (!weighed) detail::weight_or_refuse(symbol_of(*first), table);
     // A labelled atom's isotope mass is known far beyond these decimals.
     const std::optional<std::size_t> label_or_key = detail::key_of(symbol_of(*first));
     if (!label_or_key) continue;
@@ -736,7 +738,7 @@ FormulaSummary summary_of(const FormulaReader& reader, WeightTable weights) {
   // The reader has checked the symbols; the original table states no
   // uncertainties.
   if (weights == WeightTable::standard) {
-    out.uncertainty = uncertainty_of(reader.begin(), reader.end(), weights);
+    out.uncertainty = uncertainty_of(reader.begin(), reader.end(), weights, true);
   }
   // The empirical formula is the formula without its charge where the
   // counts share no divisor, as most do: copied rather than written again.

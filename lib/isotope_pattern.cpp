@@ -431,9 +431,12 @@ void combine(const std::vector<const Marginal*>& ms, double offset, double low, 
         budget.tick(to - from);
         budget.peaks(out.size() + (to - from));
         if (out.capacity() < out.size() + (to - from)) out.reserve(2 * (out.size() + (to - from)));
-        for (std::size_t j = from; j < to; ++j) {
-          out.push_back(Peak{base + leaf_w[j], before * leaf_p[j]});
-        }
+        // Sized first and written through a pointer: push_back's checks
+        // kept the loop from being tight.
+        const std::size_t at_end = out.size();
+        out.resize(at_end + (to - from));
+        Peak* const put = out.data() + at_end - from;
+        for (std::size_t j = from; j < to; ++j) put[j] = Peak{base + leaf_w[j], before * leaf_p[j]};
       }
       if (d == 0) return;
       --d;

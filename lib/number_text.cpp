@@ -106,34 +106,50 @@ char* fixed_by_64_bits(char* out, double x, int decimals) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  while (whole >= 100) {
-    const std::size_t pair = static_cast<std::size_t>(whole % 100) * 2;
-    whole /= 100;
+  // Divided by constants, which compile to multiplications.
+  std::uint64_t integral = whole;
+  std::uint64_t fraction = 0;
+  switch (decimals) {
+    case 1:
+      integral = whole / 10;
+      fraction = whole % 10;
+      break;
+    case 2:
+      integral = whole / 100;
+      fraction = whole % 100;
+      break;
+    case 3:
+      integral = whole / 1000;
+      fraction = whole % 1000;
+      break;
+    default:
+      break;
+  }
+  if (std::signbit(x)) *out++ = '-';
+  // Written in place from its last digit: the digits are counted first.
+  int length = 1;
+  for (std::uint64_t rest = integral; rest >= 10; rest /= 10) ++length;
+  char* p = out + length;
+  out = p;
+  while (integral >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(integral % 100) * 2;
+    integral /= 100;
     *--p = kPairs[pair + 1];
     *--p = kPairs[pair];
   }
-  if (whole >= 10) {
-    const std::size_t pair = static_cast<std::size_t>(whole) * 2;
+  if (integral >= 10) {
+    const std::size_t pair = static_cast<std::size_t>(integral) * 2;
     *--p = kPairs[pair + 1];
     *--p = kPairs[pair];
   } else {
-    *--p = static_cast<char>('0' + whole);
+    *--p = static_cast<char>('0' + integral);
   }
-  // At least one digit before the point.
-  while (end - p <= decimals) *--p = '0';
-  if (std::signbit(x)) *out++ = '-';
-  const auto integral = static_cast<std::size_t>(end - p - decimals);
-  std::memcpy(out, p, integral);
-  out += integral;
-  if (decimals > 0) {
-    *out++ = '.';
-    std::memcpy(out, end - decimals, static_cast<std::size_t>(decimals));
-    out += decimals;
+  if (decimals == 0) return out;
+  *out++ = '.';
+  for (int i = decimals - 1; i >= 0; --i, fraction /= 10) {
+    out[i] = static_cast<char>('0' + fraction % 10);
   }
-  return out;
+  return out + decimals;
 }
 
 // fixed(x, decimals) written at `out` where integer arithmetic can: returns
