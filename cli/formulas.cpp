@@ -6,9 +6,12 @@
 #include <string>
 
 #include <stoichiometry/composition.h>
+#include <stoichiometry/formula.h>
 #include <stoichiometry/formula_search.h>
+#include <stoichiometry/notation.h>
 #include <stoichiometry/number_text.h>
 #include <stoichiometry/report.h>
+#include <stoichiometry/smiles.h>
 
 #include "driver.h"
 #include "render.h"
@@ -28,7 +31,45 @@ struct Options {
   std::optional<Option> mda_given;
   std::string peaks;
   bool all = false;
+  std::string smiles;  // a candidate's structure, checked against each m/z
 };
+
+// A structure's formula checked against one m/z as the search sees it: a
+// candidate (its error), one the golden rules drop (the rule), or none.
+struct Check {
+  std::string formula;
+  std::optional<std::string> error_ppm;   // where it lies within the window
+  double error = 0.0;                     // the same, unrounded
+  std::optional<std::string> dropped_by;  // where a golden rule drops it
+};
+
+Check check_of(const FormulasSetup& all, const std::string& formula, const std::string& item) {
+  Check check;
+  check.formula = formula;
+  const FormulasView v = view_of(stoich::report::formulas(item, all));
+  const std::size_t ppm = v.candidates.column("error_ppm");
+  const std::size_t rule = v.candidates.column("dropped_by");
+  for (std::size_t r = 0; r < v.candidates.rows(); ++r) {
+    if (v.candidates.at(r, 0).text() != formula) continue;
+    check.error_ppm = v.candidates.at(r, ppm).text();
+    check.error = v.candidates.at(r, ppm).number();
+    if (v.candidates.at(r, rule).kind() != stoich::report::Kind::null)
+      check.dropped_by = v.candidates.at(r, rule).text();
+  }
+  return check;
+}
+
+void put_check(const Check& c, const std::string& smiles, bool unicode, std::string& out) {
+  out += (unicode ? stoich::to_unicode(c.formula) : c.formula) + " (" + smiles + "): ";
+  if (!c.error_ppm) {
+    out += "not a formula of the window and elements searched\n";
+  } else if (c.dropped_by) {
+    out += "in the window (" + *c.error_ppm +
+           " ppm), but dropped by the golden rules: " + *c.dropped_by + "\n";
+  } else {
+    out += "a candidate, " + *c.error_ppm + " ppm\n";
+  }
+}
 
 // The line above the table: what was searched.
 void put_heading(const FormulasView& v, std::string& out) {
@@ -91,6 +132,12 @@ void add_formulas(Registry& registry) {
                    "ranks the formulas also by its fit");
   sub.options.flag("--all", options->all,
                    "also the formulas the golden rules drop, each with the rule that drops it");
+  sub.options
+      .text("--smiles", options->smiles,
+            "a candidate's structure as SMILES (OCC1OC(O)C(O)C(O)C1O): says whether its formula "
+            "is one of those found, with its error, or the rule that drops it")
+      .type("SMILES")
+      .bracketed();
 
   sub.make = [&sub, options] {
     if (!(sub.args.size() == 1 && sub.args[0] == "-")) {
@@ -108,11 +155,52 @@ void add_formulas(Registry& registry) {
     const auto s = std::make_shared<const FormulasSetup>(std::move(*setup.view));
     Command command;
     command.blank_line_between = true;
-    command.text = [s, unicode = sub.unicode](const std::string& item, std::string& out) {
+    if (options->smiles.empty()) {
+      command.text = [s, unicode = sub.unicode](const std::string& item, std::string& out) {
+        put_text(*s, unicode, item, out);
+      };
+      command.json_line = [s](const std::string& item, std::string& out) {
+        put_record_line(item, nullptr, view_of(stoich::report::formulas(item, *s)).record(), out);
+      };
+      return command;
+    }
+    // The structure is read once; its formula is looked for among every
+    // formula of the window, the dropped ones too, so that the rule is named.
+    const std::string smiles = options->smiles;
+    std::string formula;
+    try {
+      formula = stoich::hill_formula(stoich::read_smiles(smiles));
+    } catch (const stoich::input_error& e) {
+      throw UsageError("--smiles: " + std::string(e.what()));
+    }
+    auto all = std::make_shared<FormulasSetup>(*s);
+    all->all = true;
+    command.text = [s, all, smiles, formula, unicode = sub.unicode](const std::string& item,
+                                                                    std::string& out) {
       put_text(*s, unicode, item, out);
+      put_check(check_of(*all, formula, item), smiles, unicode, out);
     };
-    command.json_line = [s](const std::string& item, std::string& out) {
-      put_record_line(item, nullptr, view_of(stoich::report::formulas(item, *s)).record(), out);
+    command.json_line = [s, all, smiles, formula](const std::string& item, std::string& out) {
+      std::string line;
+      put_record_line(item, nullptr, view_of(stoich::report::formulas(item, *s)).record(), line);
+      const Check c = check_of(*all, formula, item);
+      // The check after the search's keys: {"smiles", "formula", "candidate", "error_ppm",
+      // "dropped_by"}.
+      line.erase(line.rfind('}'));
+      line += ",\"smiles\":{\"input\":";
+      put_json_string(smiles, line);
+      line += ",\"formula\":";
+      put_json_string(c.formula, line);
+      line += ",\"candidate\":";
+      line += c.error_ppm && !c.dropped_by ? "true" : "false";
+      line += ",\"error_ppm\":" + (c.error_ppm ? stoich::shortest(c.error) : std::string("null"));
+      line += ",\"dropped_by\":";
+      if (c.dropped_by)
+        put_json_string(*c.dropped_by, line);
+      else
+        line += "null";
+      line += "}}\n";
+      out += line;
     };
     return command;
   };

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <stoichiometry/equation.h>
@@ -257,25 +261,28 @@ std::int64_t times(std::int64_t a, std::int64_t b) {
   return out;
 }
 
-// Adds to a like species already on its side, or after the others.
-void put(std::vector<IonicTerm>& terms, std::string text, const std::string& state, Side side,
-         std::int64_t n) {
-  for (IonicTerm& t : terms) {
-    if (t.side == side && t.text == text && t.state == state) {
-      if (__builtin_add_overflow(t.coefficient, n, &t.coefficient)) {
+// The species of an ionic equation as they are put, reactants first (terms
+// come in the equation's order), like species on a side added together;
+// looked up by a map so that time grows as n log n with the species.
+class Terms {
+ public:
+  void put(std::string text, const std::string& state, Side side, std::int64_t n) {
+    const auto [where, added] =
+        index_.try_emplace({side == Side::product, text, state}, terms_.size());
+    if (!added) {
+      std::int64_t& c = terms_[where->second].coefficient;
+      if (__builtin_add_overflow(c, n, &c))
         throw no_answer(errc::overflow, "a count of ions too large to hold");
-      }
       return;
     }
+    terms_.push_back(IonicTerm{std::move(text), state, side, n});
   }
-  IonicTerm t{std::move(text), state, side, n};
-  // Reactants stay before products.
-  auto where = side == Side::reactant
-                   ? std::find_if(terms.begin(), terms.end(),
-                                  [](const IonicTerm& x) { return x.side == Side::product; })
-                   : terms.end();
-  terms.insert(where, std::move(t));
-}
+  std::vector<IonicTerm> take() { return std::move(terms_); }
+
+ private:
+  std::vector<IonicTerm> terms_;
+  std::map<std::tuple<bool, std::string, std::string>, std::size_t> index_;
+};
 
 std::string terms_text(const std::vector<IonicTerm>& terms, const std::string& arrow) {
   std::string out;
@@ -355,31 +362,39 @@ IonicEquation ionic_equation(const Equation& equation) {
   }
   out.molecular.text = equation_text(stated, out.molecular.coefficients);
 
+  Terms terms;
+
   for (std::size_t i = 0; i < stated.terms.size(); ++i) {
     const Term& t = stated.terms[i];
     const Sorted& s = sorted[i];
     const std::int64_t c = out.molecular.coefficients[i];
     if (t.side == Side::product && t.state == "s") out.precipitates.push_back(t.text);
     if (t.state == "aq" && (s.kind == Kind::salt || s.kind == Kind::strong_acid)) {
-      put(out.complete, s.ions->cation_ion(), "aq", t.side, times(c, s.ions->cation_count));
-      put(out.complete, s.ions->anion_ion(), "aq", t.side, times(c, s.ions->anion_count));
+      terms.put(s.ions->cation_ion(), "aq", t.side, times(c, s.ions->cation_count));
+      terms.put(s.ions->anion_ion(), "aq", t.side, times(c, s.ions->anion_count));
     } else {
-      put(out.complete, t.text, t.state, t.side, c);
+      terms.put(t.text, t.state, t.side, c);
     }
   }
+  out.complete = terms.take();
   out.complete_text = terms_text(out.complete, equation.arrow);
 
   std::vector<IonicTerm> net = out.complete;
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> products;
+  for (std::size_t k = 0; k < net.size(); ++k) {
+    if (net[k].side == Side::product)
+      products.emplace(std::pair<std::string_view, std::string_view>(net[k].text, net[k].state), k);
+  }
+  std::set<std::string> cancelled;
   for (IonicTerm& r : net) {
     if (r.side != Side::reactant) continue;
-    for (IonicTerm& p : net) {
-      if (p.side != Side::product || p.text != r.text || p.state != r.state) continue;
-      const std::int64_t m = std::min(r.coefficient, p.coefficient);
-      r.coefficient -= m;
-      p.coefficient -= m;
-      if (std::find(out.spectators.begin(), out.spectators.end(), r.text) == out.spectators.end())
-        out.spectators.push_back(r.text);
-    }
+    const auto found = products.find({r.text, r.state});
+    if (found == products.end()) continue;
+    IonicTerm& p = net[found->second];
+    const std::int64_t m = std::min(r.coefficient, p.coefficient);
+    r.coefficient -= m;
+    p.coefficient -= m;
+    if (cancelled.insert(r.text).second) out.spectators.push_back(r.text);
   }
   std::stable_partition(out.spectators.begin(), out.spectators.end(),
                         [](const std::string& ion) { return sign_of(ion) > 0; });

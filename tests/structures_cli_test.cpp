@@ -213,7 +213,57 @@ INSTANTIATE_TEST_SUITE_P(
              "C2H4O2: --smiles "
              "reads it so\n"
              "  CC(=O)O\n     ^\n",
-             1}),
+             1},
+        // formulas --smiles: the structure's formula checked against each m/z, kept, dropped
+        // by a rule (a radical) or outside the window; in JSON after the search's keys.
+        Case{"FormulasChecksACandidateStructure",
+             {"formulas", "--smiles", "OCC1OC(O)C(O)C(O)C1O", "180.0634"},
+             "",
+             "M 180.0634 \u00B1 5 ppm: 180.062500 to 180.064300\n"
+             "formula         mass    ppm  RDBE\n"
+             "C6H12O6   180.063388  +0.07   1.0\n"
+             "C7H16OS2  180.064257  -4.76   0.0\n"
+             "dropped by the golden rules: 6 formulas\n"
+             "C6H12O6 (OCC1OC(O)C(O)C(O)C1O): a candidate, +0.07 ppm\n",
+             "",
+             0},
+        Case{"FormulasNamesTheRuleThatDropsACandidateOrItsAbsence",
+             {"formulas", "--smiles", "[CH3]", "-"},
+             "15.0235\n16.0313\n",
+             "M 15.0235 \u00B1 5 ppm: 15.023425 to 15.023575\n"
+             "no formula fits\n"
+             "dropped by the golden rules: 1 formula\n"
+             "CH3 ([CH3]): in the window (+1.66 ppm), but dropped by the golden rules: "
+             "lewis-senior\n"
+             "\n"
+             "M 16.0313 \u00B1 5 ppm: 16.031220 to 16.031380\n"
+             "formula       mass    ppm  RDBE\n"
+             "CH4      16.031300  -0.01   0.0\n"
+             "CH3 ([CH3]): not a formula of the window and elements searched\n",
+             "",
+             0},
+        Case{"FormulasCheckInJson",
+             {"formulas", "--json", "--elements", "C0-2H0-6", "--smiles", "[CH3]", "15.0235"},
+             "",
+             "{\"input\":\"15.0235\",\"mz\":15.0235,\"adduct\":null,\"elements\":\"C0-2H0-6\","
+             "\"ppm\":5.0,"
+             "\"mda\":null,\"mz_low\":15.0234248825,\"mz_high\":15.0235751175,\"mass_low\":15."
+             "0234248825,"
+             "\"mass_high\":15.0235751175,\"candidates\":[],\"dropped\":1,\"notes\":[\"no formula "
+             "fits\","
+             "\"dropped by the golden rules: 1 "
+             "formula\"],\"smiles\":{\"input\":\"[CH3]\",\"formula\":\"CH3\","
+             "\"candidate\":false,\"error_ppm\":1.6576927669476762,\"dropped_by\":\"lewis-senior\"}"
+             "}\n",
+             "",
+             0},
+        Case{"FormulasRefusesAMalformedStructureBeforeAnyMass",
+             {"formulas", "--smiles", "C(", "180.0634"},
+             "",
+             "",
+             "stoich: error: --smiles: at position 2: a branch '(' never closed\n"
+             "Run 'stoich formulas --help' for more.\n",
+             2}),
     test_names::ByValue{64});
 
 }  // namespace

@@ -406,7 +406,7 @@ struct IonicView {
   std::vector<std::string> spectators;
   // The species whose state the rules gave, with it: "AgCl(s)".
   std::vector<std::string> predicted;
-  bool predict = false;                  // products worked out from two solutions
+  bool predict = false;                   // products worked out from two solutions
   std::vector<std::string> precipitates;  // products in (s)
 
   Record record() const;
