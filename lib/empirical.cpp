@@ -398,7 +398,8 @@ Hydrate hydrate_from_heating(std::string_view salt, double before, double after,
   if (!(h.ratio < 1e6))
     refuse(errc::bad_value, "more than a million waters to a formula unit of the salt");
   h.x = static_cast<std::uint64_t>(std::nearbyint(h.ratio));
-  h.percent_water = 100.0 * h.water_grams / before;
+  // The water is part of what was weighed: a rounding must not put it above the whole.
+  h.percent_water = std::min(100.0, 100.0 * h.water_grams / before);
   return h;
 }
 
@@ -441,7 +442,9 @@ HydrateWater hydrate_water(std::string_view hydrate, WeightTable weights) {
   out.x = o->second;
   out.molar_mass = stoich::molar_mass(read_species(hydrate, weights), weights);
   out.water_molar_mass = stoich::molar_mass(read_species("H2O", weights), weights);
-  out.percent_water = 100.0 * (static_cast<double>(out.x) * out.water_molar_mass) / out.molar_mass;
+  // For a huge count the hydrate's mass rounds to its water's: the share stays at most the whole.
+  out.percent_water =
+      std::min(100.0, 100.0 * (static_cast<double>(out.x) * out.water_molar_mass) / out.molar_mass);
   return out;
 }
 
