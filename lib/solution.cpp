@@ -121,9 +121,11 @@ Titrant read_titrant(std::string_view text, WeightTable weights) {
     detail::refuse(errc::syntax, "no '?' for the value asked for: write HCl=31.25mL@?", place);
   }
   const std::string_view value = text.substr(equals + 1);
+  // read_measure's offsets count bytes of `value`; an error's count characters.
   const auto relative = [&](const input_error& e) {
     if (!e.offset()) throw e;
-    detail::refuse(e.code(), e.reason(), place + *e.offset(), e.names());
+    detail::refuse(e.code(), e.reason(), place + characters(value.substr(0, *e.offset())),
+                   e.names());
   };
   if (value.size() >= 2 && value.substr(value.size() - 2) == "@?") {
     t.unknown = Titrant::Unknown::molarity;
@@ -160,7 +162,8 @@ Titrant read_titrant(std::string_view text, WeightTable weights) {
       relative(e);
     }
     if (t.given.quantity != Quantity::molarity) {
-      detail::refuse(errc::syntax, "a molarity after '@': write HCl=?mL@0.100M", place + at + 1);
+      detail::refuse(errc::syntax, "a molarity after '@': write HCl=?mL@0.100M",
+                     place + characters(value.substr(0, at + 1)));
     }
     return t;
   }

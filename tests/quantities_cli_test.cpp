@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: not a mass: \"CO2=1,5g\": a decimal comma: write 1.5\n"
              "Run 'stoich combustion --help' for more.\n",
-             2}));
+             2}),
+    stoich_test::case_name);
 
 // Copper(II) sulfate pentahydrate heated, as textbooks set it; the percent
 // water of a hydrate as written, with either dot.
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: the mass after heating must be below the mass before: no water was "
              "lost\n",
-             1}));
+             1}),
+    stoich_test::case_name);
 
 // Grams, moles and particles each way, to the figures given; a gas's volume
 // at the state written or asked for.
@@ -191,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: a solution: stoich solution answers for it; write a mass, moles, "
              "particles or a gas volume\n",
-             1}));
+             1}),
+    stoich_test::case_name);
 
 // pV = nRT with each of the four unknown, a mass of a named gas, a density
 // from a formula and a molar mass from a density.
@@ -257,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "stoich: error: --density 1.96: write grams per litre, as 1.96g/L\n"
              "Run 'stoich gas --help' for more.\n",
-             2}));
+             2}),
+    stoich_test::case_name);
 
 // A stock by its mass percent: 37.0 % HCl at 1.19 g/mL is 12.1 M; the other
 // concentrations in water.
@@ -307,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "",
                            "stoich: error: --density 1.19: write grams per volume, as 1.19g/mL\n"
                            "Run 'stoich solution --help' for more.\n",
-                           2}));
+                           2}),
+    stoich_test::case_name);
 
 // The unknown's molarity, volume and mass, with the equation's ratio.
 INSTANTIATE_TEST_SUITE_P(
@@ -344,6 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
              "  ... H2O NaOH=25.00mL@0.1000M HCl=31.25mL\n"
              "                                   ^\n",
              1},
+        // The caret counts characters where the unit before '@' is written with a micro sign.
+        Case{"MolarityWithoutItsUnitAfterAMicroSign",
+             {"titration", "HCl + NaOH -> NaCl + H2O", "NaOH=25.00mL@0.1000M", "HCl=?\u00b5L@0000"},
+             "",
+             "",
+             "stoich: error: at position 59: a missing unit: write g, mg, ug, kg, mol, mmol, umol, "
+             "or L, mL, uL with '@' after the number\n"
+             "  ...H=25.00mL@0.1000M HCl=?\u00b5L@0000\n"
+             "                                   ^\n",
+             1},
         Case{"NotInTheEquation",
              {"titration", "HCl + NaOH -> NaCl + H2O", "KOH=25.00mL@0.1000M", "HCl=31.25mL@?"},
              "",
@@ -351,6 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
              "stoich: error: at position 26: KOH is not in the equation\n"
              "  HCl + NaOH -> NaCl + H2O KOH=25.00mL@0.1000M HCl=31.25mL...\n"
              "                           ^\n",
-             1}));
+             1}),
+    stoich_test::case_name);
 
 }  // namespace

@@ -96,6 +96,9 @@ struct Case {
 
 inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// A case as ctest lists it: by its name.
+inline std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
 // Each test file instantiates this with its table of cases; the one test
 // body stands in stoich_test.cpp.
 class CommandLine : public ::testing::TestWithParam<Case> {};
