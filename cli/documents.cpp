@@ -60,12 +60,12 @@ std::string roff(std::string_view text) {
   return out;
 }
 
-std::string option_synopsis(const OptionSpec& spec) {
-  if (spec.kind == OptionSpec::Kind::flag) return spec.name;
-  if (spec.members.empty()) return spec.name + " " + spec.type;
+std::string option_synopsis(const DeclaredOption& declared) {
+  if (declared.kind == DeclaredOption::Kind::flag) return declared.name;
+  if (declared.members.empty()) return declared.name + " " + declared.type;
   std::string values;
-  for (const std::string& m : spec.members) values += (values.empty() ? "" : "|") + m;
-  return spec.name + " " + values;
+  for (const std::string& m : declared.members) values += (values.empty() ? "" : "|") + m;
+  return declared.name + " " + values;
 }
 
 std::string man_page(const Registry& registry) {
@@ -86,8 +86,8 @@ std::string man_page(const Registry& registry) {
            roff(sub->usage.empty() ? sub->operand + "..." : sub->usage) + "\\fR\n.PP\n";
     out += "\\fI" + roff(sub->operand) + "\\fR: " + roff(sub->operand_help) +
            " ('\\-' alone: one item a line from standard input).\n";
-    for (const auto& spec : sub->options.specs()) {
-      out += ".TP\n.B " + roff(option_synopsis(*spec)) + "\n" + roff(spec->help) + "\n";
+    for (const auto& declared : sub->options.declared()) {
+      out += ".TP\n.B " + roff(option_synopsis(*declared)) + "\n" + roff(declared->help) + "\n";
     }
     for (const Common& c : common_options()) {
       const std::string synopsis =
@@ -105,7 +105,7 @@ std::string man_page(const Registry& registry) {
 // The names of a subcommand's options, common ones included.
 std::vector<std::string> option_names(const Subcommand& sub) {
   std::vector<std::string> names;
-  for (const auto& spec : sub.options.specs()) names.push_back(spec->name);
+  for (const auto& declared : sub.options.declared()) names.push_back(declared->name);
   for (const Common& c : common_options()) names.emplace_back(c.name);
   return names;
 }
@@ -136,10 +136,10 @@ std::string bash_completion(const Registry& registry) {
       "\"$cur\")); return ;;\n";
   for (const auto& sub : registry.subcommands()) {
     out += "    " + sub->name + ")\n";
-    for (const auto& spec : sub->options.specs()) {
-      if (spec->members.empty()) continue;
-      out += "      if [[ $prev == " + spec->name + " ]]; then COMPREPLY=($(compgen -W '" +
-             joined(spec->members) + "' -- \"$cur\")); return; fi\n";
+    for (const auto& declared : sub->options.declared()) {
+      if (declared->members.empty()) continue;
+      out += "      if [[ $prev == " + declared->name + " ]]; then COMPREPLY=($(compgen -W '" +
+             joined(declared->members) + "' -- \"$cur\")); return; fi\n";
     }
     out += "      options='" + joined(option_names(*sub)) + "' ;;\n";
   }
@@ -174,7 +174,7 @@ std::string single_quoted(std::string_view text, bool fish) {
   return out + "'";
 }
 
-// Brackets and colons end the parts of a zsh _arguments spec.
+// Brackets and colons end the parts of a zsh _arguments declared.
 std::string zsh_escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -198,13 +198,13 @@ std::string zsh_completion(const Registry& registry) {
       "    help) _describe 'subcommand' subcommands ;;\n";
   for (const auto& sub : registry.subcommands()) {
     out += "    " + sub->name + ")\n      _arguments";
-    for (const auto& spec : sub->options.specs()) {
-      std::string arg = spec->name + "[" + zsh_escaped(short_help(spec->help)) + "]";
-      if (spec->kind != OptionSpec::Kind::flag) {
-        arg += ":" + zsh_escaped(spec->type) + ":";
-        if (!spec->members.empty()) arg += "(" + joined(spec->members) + ")";
+    for (const auto& declared : sub->options.declared()) {
+      std::string arg = declared->name + "[" + zsh_escaped(short_help(declared->help)) + "]";
+      if (declared->kind != DeclaredOption::Kind::flag) {
+        arg += ":" + zsh_escaped(declared->type) + ":";
+        if (!declared->members.empty()) arg += "(" + joined(declared->members) + ")";
       }
-      if (spec->kind == OptionSpec::Kind::texts) arg = "*" + arg;
+      if (declared->kind == DeclaredOption::Kind::texts) arg = "*" + arg;
       out += " \\\n        " + single_quoted(arg, false);
     }
     for (const Common& c : common_options()) {
@@ -234,12 +234,12 @@ std::string fish_completion(const Registry& registry) {
     out += "complete -c stoich -n __fish_use_subcommand -a " + sub->name + " -d " +
            single_quoted(sub->description, true) + "\n";
     const std::string when = " -n '__fish_seen_subcommand_from " + sub->name + "'";
-    for (const auto& spec : sub->options.specs()) {
-      out += "complete -c stoich" + when + " -l " + spec->name.substr(2) + " -d " +
-             single_quoted(short_help(spec->help), true);
-      if (!spec->members.empty()) {
-        out += " -x -a " + single_quoted(joined(spec->members), true);
-      } else if (spec->kind != OptionSpec::Kind::flag) {
+    for (const auto& declared : sub->options.declared()) {
+      out += "complete -c stoich" + when + " -l " + declared->name.substr(2) + " -d " +
+             single_quoted(short_help(declared->help), true);
+      if (!declared->members.empty()) {
+        out += " -x -a " + single_quoted(joined(declared->members), true);
+      } else if (declared->kind != DeclaredOption::Kind::flag) {
         out += " -r";
       }
       out += "\n";

@@ -466,8 +466,8 @@ int usage_error(const std::string& message, const std::string& command) {
 Option OptionSet::number(const std::string& name, double& target, const std::string& help,
                          const Bounds& bounds, const std::string& default_text) {
   const std::string range = bounds_text(bounds);
-  OptionSpec& s =
-      add(OptionSpec::Kind::number, name,
+  DeclaredOption& s =
+      add(DeclaredOption::Kind::number, name,
           help + " (" + range + (default_text.empty() ? "" : "; default: " + default_text) + ")");
   s.number = &target;
   s.bounds = bounds;

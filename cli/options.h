@@ -26,7 +26,7 @@ struct Bounds {
 void set_number(const std::string& text, double& target);
 
 // One option as declared.
-struct OptionSpec {
+struct DeclaredOption {
   enum class Kind {
     flag,    // no value: sets a bool
     text,    // one value: a string
@@ -51,7 +51,7 @@ struct OptionSpec {
   std::function<std::string(const std::string&)> check;
   // The value may be an argument in brackets ([M+H]+), marked by main().
   bool bracketed = false;
-  std::vector<const OptionSpec*> excludes;
+  std::vector<const DeclaredOption*> excludes;
   // How many times the command line gave it, and its first value as
   // written, set once it is read.
   std::size_t count = 0;
@@ -61,57 +61,57 @@ struct OptionSpec {
 // A declared option, to say more of it and to ask whether it was given.
 class Option {
  public:
-  explicit Option(OptionSpec* spec) : spec_(spec) {}
+  explicit Option(DeclaredOption* declared) : declared_(declared) {}
   // Only one of the two may be given.
   Option& excludes(const Option& other) {
-    spec_->excludes.push_back(other.spec_);
+    declared_->excludes.push_back(other.declared_);
     return *this;
   }
   Option& check(std::function<std::string(const std::string&)> check) {
-    spec_->check = std::move(check);
+    declared_->check = std::move(check);
     return *this;
   }
   Option& members(std::vector<std::string> values) {
-    spec_->members = std::move(values);
+    declared_->members = std::move(values);
     return *this;
   }
   Option& type(std::string name) {
-    spec_->type = std::move(name);
+    declared_->type = std::move(name);
     return *this;
   }
   Option& show_default() {
-    spec_->show_default = true;
+    declared_->show_default = true;
     return *this;
   }
   Option& bracketed() {
-    spec_->bracketed = true;
+    declared_->bracketed = true;
     return *this;
   }
   // Whether the command line gave it: known once the command line is read.
-  bool given() const { return spec_->count > 0; }
+  bool given() const { return declared_->count > 0; }
   // Its value as the command line wrote it, where given.
-  const std::string& written() const { return spec_->written; }
+  const std::string& written() const { return declared_->written; }
 
  private:
-  OptionSpec* spec_;
+  DeclaredOption* declared_;
 };
 
 // The options of one subcommand, in the order of its --help.
 class OptionSet {
  public:
   Option flag(const std::string& name, bool& target, const std::string& help) {
-    OptionSpec& s = add(OptionSpec::Kind::flag, name, help);
+    DeclaredOption& s = add(DeclaredOption::Kind::flag, name, help);
     s.flag = &target;
     return Option(&s);
   }
   Option text(const std::string& name, std::string& target, const std::string& help) {
-    OptionSpec& s = add(OptionSpec::Kind::text, name, help);
+    DeclaredOption& s = add(DeclaredOption::Kind::text, name, help);
     s.text = &target;
     s.type = "TEXT";
     return Option(&s);
   }
   Option texts(const std::string& name, std::vector<std::string>& target, const std::string& help) {
-    OptionSpec& s = add(OptionSpec::Kind::texts, name, help);
+    DeclaredOption& s = add(DeclaredOption::Kind::texts, name, help);
     s.texts = &target;
     s.type = "TEXT";
     return Option(&s);
@@ -125,19 +125,19 @@ class OptionSet {
   Option number(const std::string& name, double& target, const std::string& help,
                 const Bounds& bounds, const std::string& default_text = "");
 
-  const std::vector<std::unique_ptr<OptionSpec>>& specs() const { return specs_; }
+  const std::vector<std::unique_ptr<DeclaredOption>>& declared() const { return declared_options_; }
 
  private:
-  OptionSpec& add(OptionSpec::Kind kind, const std::string& name, const std::string& help) {
-    specs_.push_back(std::make_unique<OptionSpec>());
-    OptionSpec& s = *specs_.back();
+  DeclaredOption& add(DeclaredOption::Kind kind, const std::string& name, const std::string& help) {
+    declared_options_.push_back(std::make_unique<DeclaredOption>());
+    DeclaredOption& s = *declared_options_.back();
     s.kind = kind;
     s.name = name;
     s.help = help;
     return s;
   }
 
-  std::vector<std::unique_ptr<OptionSpec>> specs_;
+  std::vector<std::unique_ptr<DeclaredOption>> declared_options_;
 };
 
 }  // namespace cli

@@ -107,9 +107,9 @@ class CommandLine {
 
   // The counts of the chosen subcommand's options, for Option::given.
   void count_options() {
-    for (auto& [spec, option] : options_) {
-      spec->count = option->count();
-      if (!option->results().empty()) spec->written = option->results().front();
+    for (auto& [declared, option] : options_) {
+      declared->count = option->count();
+      if (!option->results().empty()) declared->written = option->results().front();
     }
   }
 
@@ -123,38 +123,39 @@ class CommandLine {
     app->add_flag("--json", sub.json, kJsonHelp);
     app->add_flag("--unicode", sub.unicode, kUnicodeHelp);
     app->add_option("--jobs", sub.jobs, kJobsHelp)->type_name("N")->check(CLI::Range(1u, 1024u));
-    std::vector<std::pair<const OptionSpec*, CLI::Option*>> made;
-    for (const auto& spec_ptr : sub.options.specs()) {
-      OptionSpec& spec = *spec_ptr;
+    std::vector<std::pair<const DeclaredOption*, CLI::Option*>> made;
+    for (const auto& declared_ptr : sub.options.declared()) {
+      DeclaredOption& declared = *declared_ptr;
       CLI::Option* option = nullptr;
-      switch (spec.kind) {
-        case OptionSpec::Kind::flag:
-          option = app->add_flag(spec.name, *spec.flag, spec.help);
+      switch (declared.kind) {
+        case DeclaredOption::Kind::flag:
+          option = app->add_flag(declared.name, *declared.flag, declared.help);
           break;
-        case OptionSpec::Kind::text:
-          option = app->add_option(spec.name, *spec.text, spec.help);
+        case DeclaredOption::Kind::text:
+          option = app->add_option(declared.name, *declared.text, declared.help);
           break;
-        case OptionSpec::Kind::texts:
-          option = app->add_option(spec.name, *spec.texts, spec.help)->allow_extra_args(false);
+        case DeclaredOption::Kind::texts:
+          option = app->add_option(declared.name, *declared.texts, declared.help)
+                       ->allow_extra_args(false);
           break;
-        case OptionSpec::Kind::number: {
-          double* const target = spec.number;
+        case DeclaredOption::Kind::number: {
+          double* const target = declared.number;
           option = app->add_option_function<std::string>(
-              spec.name, [target](const std::string& text) { set_number(text, *target); },
-              spec.help);
+              declared.name, [target](const std::string& text) { set_number(text, *target); },
+              declared.help);
           break;
         }
       }
-      if (spec.kind != OptionSpec::Kind::flag) option->type_name(spec.type);
-      if (spec.show_default) option->capture_default_str();
-      if (spec.bracketed) option->transform(unmark_bracketed());
-      if (!spec.members.empty()) option->check(CLI::IsMember(spec.members));
-      if (spec.check) option->check(checked_by(spec.check));
-      made.emplace_back(&spec, option);
-      options_.emplace_back(&spec, option);
+      if (declared.kind != DeclaredOption::Kind::flag) option->type_name(declared.type);
+      if (declared.show_default) option->capture_default_str();
+      if (declared.bracketed) option->transform(unmark_bracketed());
+      if (!declared.members.empty()) option->check(CLI::IsMember(declared.members));
+      if (declared.check) option->check(checked_by(declared.check));
+      made.emplace_back(&declared, option);
+      options_.emplace_back(&declared, option);
     }
-    for (const auto& [spec, option] : made) {
-      for (const OptionSpec* other : spec->excludes) {
+    for (const auto& [declared, option] : made) {
+      for (const DeclaredOption* other : declared->excludes) {
         for (const auto& [candidate, other_option] : made) {
           if (candidate == other) option->excludes(other_option);
         }
@@ -168,7 +169,7 @@ class CommandLine {
   CLI::App app_;
   std::shared_ptr<Formatter> formatter_;
   std::vector<std::pair<CLI::App*, Subcommand*>> apps_;
-  std::vector<std::pair<OptionSpec*, CLI::Option*>> options_;
+  std::vector<std::pair<DeclaredOption*, CLI::Option*>> options_;
 };
 
 std::string command_name(const CLI::App& app) {

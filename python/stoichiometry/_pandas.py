@@ -79,10 +79,10 @@ class _WhenPandasLoads(importlib.abc.MetaPathFinder):
         if name != "pandas":
             return None
         sys.meta_path.remove(self)
-        spec = importlib.machinery.PathFinder.find_spec(name, path)
-        if spec is None or spec.loader is None:
-            return spec
-        loader = spec.loader
+        found = importlib.machinery.PathFinder.find_spec(name, path)
+        if found is None or found.loader is None:
+            return found
+        loader = found.loader
         run = loader.exec_module
 
         def exec_module(module):
@@ -93,7 +93,7 @@ class _WhenPandasLoads(importlib.abc.MetaPathFinder):
                 pass
 
         loader.exec_module = exec_module
-        return spec
+        return found
 
 
 def install() -> None:
